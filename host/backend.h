@@ -1,0 +1,42 @@
+// What a back end gives the machine: a clock, a way to let time pass, input, and a screen.
+// The machine's services (host.h) are written once over this; sdl_backend.cpp and headless.cpp
+// are the two implementations. Internal to the host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace host {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Graphics mode on and off. open_screen writes one line to the error stream and returns
+    // false when no screen can be had.
+    virtual bool open_screen() = 0;
+    virtual void close_screen() = 0;
+
+    // Microseconds since the machine was configured: monotonic real time, or virtual time.
+    virtual int64_t now_us() = 0;
+
+    // Lets time pass until now_us() >= deadline_us, delivering input (into the keyboard buffer
+    // and the mouse driver) and presenting the screen on the way.
+    virtual void wait_until(int64_t deadline_us) = 0;
+
+    // Delivers whatever input is pending and presents if due; never blocks.
+    virtual void pump() = 0;
+
+    // An input query (kbhit, getch, mouse press or release counts) found nothing to report.
+    // SDL: blocks until an event arrives or the next frame is due. Headless: moves the virtual
+    // clock to the next scripted event and delivers it; with the script used up, ends the run.
+    virtual void idle() = 0;
+};
+
+// The back end chosen by configure().
+Backend& backend();
+
+std::unique_ptr<Backend> make_sdl_backend();
+std::unique_ptr<Backend> make_headless_backend();
+
+}  // namespace host

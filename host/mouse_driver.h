@@ -1,0 +1,39 @@
+// The int 33h mouse driver's state, as the back ends feed it and present it. Internal to the host.
+// Positions are screen pixels of the 640 x 480 mode; the driver clamps them to its ranges.
+#pragma once
+
+#include <cstdint>
+
+namespace host::mouse_driver {
+
+// A fresh driver; `present` false makes service 0 report no mouse (--no-mouse).
+void reset(bool present);
+
+// Input from the back end (main thread, inside pump/idle/wait_until). Each may call the
+// installed event handler when its call mask asks for the event.
+void moved(int x, int y);
+// `button` 0 left, 1 right, 2 centre.
+void pressed(int button, int x, int y);
+void released(int button, int x, int y);
+
+// True when service 5 (presses) or 6 (releases) has something to report for `button`.
+bool press_pending(int button);
+bool release_pending(int button);
+
+// The pointer as the driver would draw it: shown when its show counter is at 0. The image is the
+// graphics cursor in the driver's layout (16 screen-mask words, then 16 cursor-mask words; a
+// pixel becomes (screen AND screen-mask) XOR cursor-mask, bit 15 is the leftmost pixel).
+struct Pointer {
+    bool shown;
+    int x, y;
+    int hot_x, hot_y;
+    uint16_t screen_mask[16];
+    uint16_t cursor_mask[16];
+};
+Pointer pointer();
+
+// Bumped whenever something that a present shows changes (position while shown, show, hide,
+// shape), so that the back end knows a frame is due.
+uint64_t generation();
+
+}  // namespace host::mouse_driver

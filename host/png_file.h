@@ -1,0 +1,18 @@
+// PNG pictures for screenshots and the art tools. Internal to the host; the tools link it too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::png {
+
+// Writes 0x00RRGGBB pixels as an RGB PNG. Returns false and sets `error` on failure.
+bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
+               std::string& error);
+
+// Reads any PNG as 0x00RRGGBB pixels (alpha dropped). Returns false and sets `error` on failure.
+bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,
+              std::string& error);
+
+}  // namespace host::png
