@@ -36,4 +36,8 @@ Pointer pointer();
 // shape), so that the back end knows a frame is due.
 uint64_t generation();
 
+// How many times int33 was called with AX = `service` since the last reset(), with or without a
+// mouse present; for tests that check which services a caller used.
+unsigned long service_calls(int service);
+
 }  // namespace host::mouse_driver
