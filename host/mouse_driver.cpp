@@ -93,10 +93,11 @@ struct Driver {
     bool in_handler = false;
 };
 
-Driver driver;
-uint64_t generation_count = 0;
-Registers handler_regs;
-unsigned long calls[256];
+// Usable before any constructor runs: the program's static objects call the driver.
+constinit Driver driver;
+constinit uint64_t generation_count = 0;
+constinit Registers handler_regs;
+constinit unsigned long calls[256] = {};
 
 bool shown() { return driver.present && driver.show == 0; }
 
