@@ -1,0 +1,167 @@
+// The headless back end: a virtual clock in microseconds, input from the script, no window and
+// no audio device. The clock moves only when the program lets time pass (delay, a playing voice)
+// or waits for input with nothing pending, which jumps it to the next scripted event.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/backend.h"
+#include "host/event_log.h"
+#include "host/frame.h"
+#include "host/host.h"
+#include "host/keyboard_buffer.h"
+#include "host/machine.h"
+#include "host/mouse_driver.h"
+#include "host/png_file.h"
+#include "host/script.h"
+
+namespace host {
+namespace {
+
+// Shift held by the script shows as the left Shift key.
+constexpr uint8_t kLeftShift = 0x02;
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend() {
+        const Options& o = options();
+        capturing_ = !o.audio.empty();
+        if (o.script.empty()) return;
+        std::string message;
+        if (!script::load(o.script, events_, message)) fail_start(message);
+        // Shots and dumps land where the user started the program, whatever directory the game
+        // then runs in.
+        for (script::Event& e : events_) {
+            if (!e.path.empty() && e.path[0] != '/') e.path = start_directory() + e.path;
+        }
+    }
+
+    bool open_screen() override { return true; }
+    void close_screen() override {}
+
+    int64_t now_us() override { return now_; }
+
+    void wait_until(int64_t deadline_us) override {
+        // Events that fall inside the wait are delivered at their own times, in order.
+        while (next_ < events_.size() && at(next_) <= deadline_us) {
+            advance_to(at(next_));
+            deliver(events_[next_++]);
+        }
+        advance_to(deadline_us);
+    }
+
+    void pump() override { deliver_due(); }
+
+    void idle() override {
+        if (next_ == events_.size()) {
+            // The script is used up. Input it gave that the program has not taken yet (a click
+            // delivered during a pause) gets one more turn of the program's loop; input it never
+            // asks for (a right click) does not keep the run alive.
+            if (input_pending() && !last_turn_) {
+                last_turn_ = true;
+                return;
+            }
+            event_log::write(now_, "end");
+            end_run(90, false);
+        }
+        advance_to(at(next_));
+        deliver_due();
+    }
+
+private:
+    int64_t at(size_t i) const { return events_[i].ms * 1000; }
+
+    static bool input_pending() {
+        if (!keyboard::empty()) return true;
+        for (int button = 0; button < 3; ++button) {
+            if (mouse_driver::press_pending(button) || mouse_driver::release_pending(button))
+                return true;
+        }
+        return false;
+    }
+
+    void deliver_due() {
+        while (next_ < events_.size() && at(next_) <= now_) deliver(events_[next_++]);
+    }
+
+    // Moves the clock forward (never back) and renders the audio stream up to the new time
+    // when it is being captured.
+    void advance_to(int64_t us) {
+        if (us <= now_) return;
+        now_ = us;
+        last_turn_ = false;
+        if (!capturing_) return;
+        int64_t target = audio::frame_at(now_);
+        int16_t chunk[4096];
+        for (int64_t done = audio::rendered_frames(); done < target;
+             done = audio::rendered_frames()) {
+            int64_t n = target - done;
+            audio::render(chunk, n < 4096 ? static_cast<int>(n) : 4096);
+        }
+    }
+
+    void deliver(const script::Event& e) {
+        using script::Verb;
+        last_turn_ = false;
+        switch (e.verb) {
+            case Verb::key: keyboard::push(e.value); break;
+            case Verb::key_extended: keyboard::push_extended(e.value); break;
+            case Verb::move: mouse_driver::moved(e.x, e.y); break;
+            case Verb::down: mouse_driver::pressed(e.value, e.x, e.y); break;
+            case Verb::up: mouse_driver::released(e.value, e.x, e.y); break;
+            case Verb::click:
+                mouse_driver::pressed(e.value, e.x, e.y);
+                mouse_driver::released(e.value, e.x, e.y);
+                break;
+            case Verb::shift: keyboard::set_shift_flags(e.value ? kLeftShift : 0); break;
+            case Verb::shot: shot(e); break;
+            case Verb::dump: dump(e); break;
+            case Verb::wait: break;
+        }
+    }
+
+    // A shot or dump that cannot be written is reported and the run goes on.
+    void shot(const script::Event& e) {
+        std::vector<uint32_t> frame(kScreenWidth * kScreenHeight);
+        compose_frame(frame.data());
+        std::string error;
+        if (!png::write_rgb(e.path, kScreenWidth, kScreenHeight, frame.data(), error))
+            report(e, error);
+    }
+
+    void dump(const script::Event& e) {
+        std::FILE* f = std::fopen(e.path.c_str(), "wb");
+        if (!f) return report(e, std::strerror(errno));
+        size_t n = kScreenWidth * kScreenHeight;
+        bool ok = std::fwrite(video_memory(), 1, n, f) == n;
+        int code = errno;
+        if (std::fclose(f) != 0 && ok) {
+            ok = false;
+            code = errno;
+        }
+        if (!ok) report(e, std::strerror(code));
+    }
+
+    void report(const script::Event& e, const std::string& error) {
+        std::fprintf(stderr,
+                     "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
+                     "can be written\n",
+                     options().script.c_str(), e.line, e.path.c_str(), error.c_str());
+    }
+
+    std::vector<script::Event> events_;
+    size_t next_ = 0;
+    int64_t now_ = 0;
+    bool capturing_ = false;
+    bool last_turn_ = false;  // the program had its turn at the input left after the script
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace host

@@ -1,0 +1,236 @@
+// Reading and checking the headless runner's input script.
+#include "host/script.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "host/host.h"
+
+namespace host::script {
+namespace {
+
+// About 34 years of virtual time: far beyond any run, far below overflow in microseconds.
+constexpr int64_t kMaxMs = int64_t{1} << 40;
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_space(s[b])) ++b;
+    while (e > b && is_space(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && is_space(s[i])) ++i;
+        size_t b = i;
+        while (i < s.size() && !is_space(s[i])) ++i;
+        if (i > b) words.push_back(s.substr(b, i - b));
+    }
+    return words;
+}
+
+// A plain decimal number from 0 to `max`: digits only, no sign.
+bool whole_number(const std::string& word, int64_t max, int64_t& value) {
+    if (word.empty() || word.size() > 15) return false;
+    value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= max;
+}
+
+struct LineParser {
+    const std::vector<std::string>& words;
+    Event& event;
+    std::string& message;
+
+    bool fail(const std::string& m) {
+        message = m;
+        return false;
+    }
+
+    // `form` is how the line is written, e.g. "T move X Y".
+    bool arguments(size_t least, size_t most, const char* form) {
+        size_t n = words.size() - 2;
+        if (n >= least && n <= most) return true;
+        std::string count = n < least ? "too few" : "too many";
+        return fail(count + " values for '" + words[1] + "'; write it as '" + form + "'");
+    }
+
+    bool coordinate(const std::string& word, const char* axis, int limit, int& out) {
+        int64_t v;
+        if (!whole_number(word, limit - 1, v))
+            return fail(std::string(axis) + " '" + word + "' is not on the screen; give " + axis +
+                        " from 0 to " + std::to_string(limit - 1));
+        out = static_cast<int>(v);
+        return true;
+    }
+
+    bool position() {
+        return coordinate(words[2], "x", kScreenWidth, event.x) &&
+               coordinate(words[3], "y", kScreenHeight, event.y);
+    }
+
+    bool button() {
+        event.value = 0;
+        if (words.size() < 5) return true;
+        int64_t v;
+        if (!whole_number(words[4], 2, v))
+            return fail("button '" + words[4] +
+                        "' is not a mouse button; give 0 (left), 1 (right) or 2 (centre)");
+        event.value = static_cast<int>(v);
+        return true;
+    }
+
+    bool key() {
+        if (!arguments(1, 1, "T key N' or 'T key 0:N")) return false;
+        const std::string& w = words[2];
+        int64_t v;
+        if (w.size() > 2 && w[0] == '0' && w[1] == ':') {
+            if (!whole_number(w.substr(2), 255, v) || v < 1)
+                return fail("scan code '" + w.substr(2) +
+                            "' is out of range; give an extended key as 0:N with N from 1 to 255");
+            event.verb = Verb::key_extended;
+        } else if (!whole_number(w, 255, v) || v < 1) {
+            return fail("key code '" + w +
+                        "' is out of range; give N from 1 to 255, or 0:N for an extended key");
+        }
+        event.value = static_cast<int>(v);
+        return true;
+    }
+
+    bool file(const std::string& rest, const char* what, const char* suffix) {
+        if (rest.empty())
+            return fail("'" + words[1] + "' needs " + what + "; write it as 'T " + words[1] + " " +
+                        what + "'");
+        std::string s = suffix;
+        if (!s.empty() && (rest.size() <= s.size() ||
+                           strcasecmp(rest.c_str() + rest.size() - s.size(), s.c_str()) != 0))
+            return fail("'" + rest + "' is not a " + s + " file name; name the shot FILE" + s);
+        event.path = rest;
+        return true;
+    }
+
+    // `rest` is the text after the verb, for the verbs that take a file name (it may hold spaces).
+    bool parse(const std::string& rest) {
+        const std::string& verb = words[1];
+        if (verb == "key") {
+            event.verb = Verb::key;
+            return key();
+        }
+        if (verb == "move") {
+            event.verb = Verb::move;
+            return arguments(2, 2, "T move X Y") && position();
+        }
+        if (verb == "down" || verb == "up" || verb == "click") {
+            event.verb = verb == "down" ? Verb::down : verb == "up" ? Verb::up : Verb::click;
+            std::string form = "T " + verb + " X Y [B]";
+            return arguments(2, 3, form.c_str()) && position() && button();
+        }
+        if (verb == "shift") {
+            event.verb = Verb::shift;
+            if (!arguments(1, 1, "T shift 0|1")) return false;
+            if (words[2] != "0" && words[2] != "1")
+                return fail("shift '" + words[2] +
+                            "' is neither 0 nor 1; give 1 to hold Shift, 0 to let it go");
+            event.value = words[2] == "1";
+            return true;
+        }
+        if (verb == "shot") {
+            event.verb = Verb::shot;
+            return file(rest, "FILE.png", ".png");
+        }
+        if (verb == "dump") {
+            event.verb = Verb::dump;
+            return file(rest, "FILE", "");
+        }
+        if (verb == "wait") {
+            event.verb = Verb::wait;
+            return arguments(0, 0, "T wait");
+        }
+        return fail("unknown verb '" + verb +
+                    "'; use key, move, down, up, click, shift, shot, dump or wait");
+    }
+};
+
+}  // namespace
+
+bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
+    events.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    int64_t last_ms = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string content = trim(raw.substr(0, raw.find('#')));
+        if (content.empty()) continue;
+        std::vector<std::string> words = split(content);
+        error.line = line;
+        int64_t ms;
+        if (!whole_number(words[0], kMaxMs, ms)) {
+            error.message =
+                "'" + words[0] +
+                "' is not a time; begin the line with the time in milliseconds, e.g. '100 key 13'";
+            return false;
+        }
+        if (ms < last_ms) {
+            error.message = "the time goes back from " + std::to_string(last_ms) + " to " +
+                            std::to_string(ms) + "; keep the lines in time order";
+            return false;
+        }
+        if (words.size() < 2) {
+            error.message =
+                "the time " + words[0] +
+                " has no event; add a verb (key, move, down, up, click, shift, shot, dump, wait)";
+            return false;
+        }
+        size_t verb_at = content.find(words[1], words[0].size());
+        std::string rest = trim(content.substr(verb_at + words[1].size()));
+        Event event;
+        event.ms = ms;
+        event.line = line;
+        LineParser parser{words, event, error.message};
+        if (!parser.parse(rest)) return false;
+        events.push_back(event);
+        last_ms = ms;
+    }
+    return true;
+}
+
+bool load(const std::string& path, std::vector<Event>& events, std::string& message) {
+    auto cannot_read = [&](int code) {
+        message = "lumora: cannot read the script '" + path + "': " + std::strerror(code) +
+                  "; give --script a readable file";
+        return false;
+    };
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return cannot_read(errno);
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // A directory opens but does not read.
+    int code = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (code) return cannot_read(code);
+    Error error;
+    if (!parse(text, events, error)) {
+        message = "lumora: " + path + ":" + std::to_string(error.line) + ": " + error.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host::script

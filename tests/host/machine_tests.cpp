@@ -1,0 +1,251 @@
+// The keyboard buffer, far memory, and the headless machine's clock, events and ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/far_memory.h"
+#include "host/host.h"
+#include "host/keyboard_buffer.h"
+#include "host_test_support.h"
+
+namespace {
+
+namespace keyboard = host::keyboard;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+uint16_t int33(uint16_t service, uint16_t bx = 0) {
+    host::Registers r;
+    r.ax = service;
+    r.bx = bx;
+    host::int33(r);
+    return r.bx;
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+TEST(KeyboardBuffer, ExtendedKeyGivesZeroThenItsScanCode) {
+    auto script = host_test::configure_headless();
+    keyboard::push('a');
+    keyboard::push_extended(59);  // F1
+    keyboard::push(13);
+    const int want[] = {'a', 0, 59, 13};
+    for (int code : want) {
+        ASSERT_TRUE(host::key_waiting()) << "before code " << code;
+        EXPECT_EQ(host::read_key(), code);
+    }
+    EXPECT_TRUE(keyboard::empty());
+}
+
+TEST(KeyboardBuffer, HoldsFifteenKeysAndIgnoresNonCodes) {
+    auto script = host_test::configure_headless();
+    keyboard::push(0);
+    keyboard::push(256);
+    keyboard::push_extended(0);
+    EXPECT_TRUE(keyboard::empty());
+    for (int i = 1; i <= 20; ++i) keyboard::push(i);
+    int count = 0;
+    while (!keyboard::empty()) EXPECT_EQ(keyboard::pop(), ++count);
+    EXPECT_EQ(count, 15);
+    // Configuring again empties the buffer and the shift flags.
+    keyboard::push(1);
+    keyboard::set_shift_flags(2);
+    script = host_test::configure_headless();
+    EXPECT_TRUE(keyboard::empty());
+    EXPECT_EQ(host::shift_flags(), 0);
+}
+
+// ---- Far memory -------------------------------------------------------------------------------
+
+TEST(FarMemory, ExtentBoundsEveryAddressInABlock) {
+    auto* a = static_cast<uint8_t*>(host::far_alloc(100));
+    auto* b = static_cast<uint8_t*>(host::far_alloc(70000));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(host::far_extent(a), 100u);
+    EXPECT_EQ(host::far_extent(a + 99), 1u);
+    EXPECT_EQ(host::far_extent(a + 100), a + 100 == b ? 70000u : 0u);
+    EXPECT_EQ(host::far_extent(b + 65536), 70000u - 65536u);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a[i], 0) << "blocks start zeroed";
+    int on_stack = 0;
+    EXPECT_EQ(host::far_extent(&on_stack), 0u);
+    EXPECT_EQ(host::far_extent(nullptr), 0u);
+
+    host::far_free(a);
+    EXPECT_EQ(host::far_extent(a + 10), 0u);
+    host::far_free(a);          // twice: ignored
+    host::far_free(&on_stack);  // never allocated: ignored
+    host::far_free(nullptr);
+    EXPECT_EQ(host::far_extent(b), 70000u);
+    host::far_free(b);
+
+    void* empty = host::far_alloc(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(host::far_extent(empty), 0u) << "a block of no bytes has nothing to read";
+    host::far_free(empty);
+}
+
+void routine_a() {}
+void routine_b() {}
+
+TEST(FarMemory, FarProcAddressesAreStableAndResolve) {
+    uint32_t a = host::far_proc(routine_a);
+    uint32_t b = host::far_proc(routine_b);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(host::far_proc(routine_a), a);
+    EXPECT_EQ(host::far_proc(nullptr), 0u);
+    EXPECT_EQ(host::far_routine(a), &routine_a);
+    EXPECT_EQ(host::far_routine(b), &routine_b);
+    EXPECT_EQ(host::far_routine(0), nullptr);
+    EXPECT_EQ(host::far_routine(a + 1), nullptr);
+    EXPECT_EQ(host::far_routine(0xFFFF0010u), nullptr);
+}
+
+// ---- The headless clock -----------------------------------------------------------------------
+
+TEST(HeadlessClock, DelayMovesTheVirtualClock) {
+    auto script = host_test::configure_headless("", 3661);
+    EXPECT_EQ(host::backend().now_us(), 0);
+    host::delay(250);
+    host::delay(1000);
+    EXPECT_EQ(host::backend().now_us(), 1250000);
+    EXPECT_EQ(host::time_seconds(), 3662);
+    host::TimeOfDay t = host::time_of_day();
+    EXPECT_EQ(t.hours, 1);
+    EXPECT_EQ(t.minutes, 1);
+    EXPECT_EQ(t.seconds, 2);
+    EXPECT_EQ(t.hundredths, 25);
+    host::delay(0);
+    EXPECT_EQ(host::backend().now_us(), 1250000);
+
+    // A new configure starts the clock again.
+    script = host_test::configure_headless();
+    EXPECT_EQ(host::backend().now_us(), 0);
+    EXPECT_EQ(host::time_seconds(), 0);
+}
+
+TEST(HeadlessClock, WaitingForInputJumpsToTheNextEvent) {
+    auto script = host_test::configure_headless("500 key 65\n900 key 0:72\n2000 wait\n");
+    EXPECT_EQ(host::read_key(), 65);
+    EXPECT_EQ(host::backend().now_us(), 500000);
+    EXPECT_TRUE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 900000);
+    EXPECT_EQ(host::read_key(), 0);
+    EXPECT_EQ(host::read_key(), 72);
+    // A poll with nothing pending moves the clock, even to an event that brings nothing.
+    EXPECT_FALSE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 2000000);
+}
+
+struct Seen {
+    int64_t us;
+    uint16_t condition, x, y;
+};
+std::vector<Seen> seen;
+
+void record_event() {
+    const host::Registers& r = host::handler_registers();
+    seen.push_back({host::backend().now_us(), r.ax, r.cx, r.dx});
+}
+
+TEST(HeadlessClock, EventsInsideADelayArriveInOrderAtTheirTimes) {
+    auto script = host_test::configure_headless(
+        "100 move 10 20\n"
+        "200 click 30 40 1\n"
+        "200 key 66\n"
+        "300 shift 1\n"
+        "1000 key 67\n"
+        "1500 wait\n");
+    seen.clear();
+    host::Registers r;
+    r.ax = 20;
+    r.cx = 0x7F;  // every condition
+    uint32_t address = host::far_proc(record_event);
+    r.es = static_cast<uint16_t>(address >> 16);
+    r.dx = static_cast<uint16_t>(address);
+    host::int33(r);
+
+    host::delay(1000);
+    EXPECT_EQ(host::backend().now_us(), 1000000);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].us, 100000);
+    EXPECT_EQ(seen[0].condition, 1);  // moved
+    EXPECT_EQ(seen[0].x, 10);
+    EXPECT_EQ(seen[0].y, 20);
+    EXPECT_EQ(seen[1].us, 200000);
+    EXPECT_EQ(seen[1].condition, 1 | 8);  // moved, right down
+    EXPECT_EQ(seen[2].us, 200000);
+    EXPECT_EQ(seen[2].condition, 16);  // right up
+    EXPECT_EQ(host::shift_flags(), 2) << "Shift held is the left Shift key";
+    // The event at the deadline itself has been delivered too.
+    EXPECT_EQ(host::read_key(), 66);
+    EXPECT_EQ(host::read_key(), 67);
+    EXPECT_EQ(host::backend().now_us(), 1000000);
+}
+
+// ---- The ends of a run ------------------------------------------------------------------------
+
+using ::testing::ExitedWithCode;
+
+TEST(HeadlessEnd, UsedUpScriptEndsWithStatus90AndLogsEnd) {
+    host_test::TempFile log("end.log");
+    EXPECT_EXIT(
+        {
+            auto script = host_test::configure_headless("120 key 27\n");
+            host::Options o = host::options();
+            o.log = log.path();
+            host::configure(o);
+            host::read_key();
+            host::delay(5);
+            host::key_waiting();
+        },
+        ExitedWithCode(90), "");
+    EXPECT_EQ(read_file(log.path()), "125 end\n");
+}
+
+TEST(HeadlessEnd, ClickDeliveredDuringAPauseIsStillTakenBeforeTheEnd) {
+    EXPECT_EXIT(
+        {
+            auto script = host_test::configure_headless("100 click 5 5\n200 click 6 6 1\n");
+            host::delay(500);
+            host::key_waiting();  // nothing for the keyboard: the loop gets one more turn
+            std::fprintf(stderr, "left presses %u\n", int33(5, 0));
+            host::key_waiting();  // the right click is never asked for: this ends the run
+            std::fprintf(stderr, "still running\n");
+        },
+        ExitedWithCode(90), "left presses 1\n$");
+}
+
+TEST(HeadlessEnd, ExitAndTerminateAreLoggedWithTheirStatus) {
+    host_test::TempFile log("exit.log");
+    struct Case {
+        const char* how;
+        int status;
+    };
+    for (Case c : {Case{"exit", 3}, Case{"terminate", 4}, Case{"exit", 0}}) {
+        EXPECT_EXIT(
+            {
+                host::Options o;
+                o.headless = true;
+                o.log = log.path();
+                host::configure(o);
+                host::delay(1234);
+                if (std::string(c.how) == "exit") std::exit(c.status);
+                host::terminate(c.status);
+            },
+            ExitedWithCode(c.status), "");
+        EXPECT_EQ(read_file(log.path()), "1234 exit " + std::to_string(c.status) + "\n") << c.how;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the probe program through the real boot and headless runner: run_probe.sh PROBE CASE.
+set -uo pipefail
+probe=$1
+case=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL ($case): $*" >&2; exit 1; }
+
+# run ARGS...: runs the probe, leaves its status in $status and its error stream in err.txt.
+run() {
+    "$probe" "$@" >out.txt 2>err.txt
+    status=$?
+}
+
+expect_one_line() {  # expect_one_line STATUS PATTERN: status and a single matching error line
+    [ "$status" -eq "$1" ] || fail "status $status, wanted $1; stderr: $(cat err.txt)"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "wanted one error line, got: $(cat err.txt)"
+    grep -Eq -- "$2" err.txt || fail "error line '$(cat err.txt)' does not match '$2'"
+}
+
+png_size() {  # the width and height from a PNG's header
+    od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'
+}
+
+case "$case" in
+end)
+    printf '0 key 100\n2000 key 116\n3000 wait\n' >s.txt
+    run --headless --script s.txt --log log.txt
+    [ "$status" -eq 90 ] || fail "status $status, wanted 90"
+    [ "$(tail -n1 log.txt)" = "3000 end" ] || fail "log ends with '$(tail -n1 log.txt)'"
+    ! grep -q exit log.txt || fail "the end of the script logged an exit: $(cat log.txt)"
+    [ ! -s err.txt ] || fail "unexpected error output: $(cat err.txt)"
+    ;;
+no-script)
+    run --headless --log log.txt
+    [ "$status" -eq 90 ] || fail "status $status, wanted 90"
+    [ "$(cat log.txt)" = "0 end" ] || fail "log is '$(cat log.txt)'"
+    ;;
+shots)
+    mkdir data shots
+    printf '100 move 320 240\n100 shot shots/a.png\n100 dump shots/a.raw\n200 key 98\n300 shot shots/dark.png\n' >s.txt
+    run --headless --script s.txt --data data
+    [ "$status" -eq 90 ] || fail "status $status, wanted 90; $(cat err.txt)"
+    [ "$(stat -c %s shots/a.raw)" -eq 307200 ] || fail "dump size $(stat -c %s shots/a.raw)"
+    [ "$(png_size shots/a.png)" = "640 480" ] || fail "shot size $(png_size shots/a.png)"
+    [ "$(png_size shots/dark.png)" = "640 480" ] || fail "dark shot missing"
+    # Row 0 of the pattern: 16 stripes 40 pixels wide, colour index x / 40.
+    [ "$(od -An -tu1 -j40 -N1 shots/a.raw | tr -d ' ')" = 1 ] || fail "dump pixel (40,0)"
+    [ "$(od -An -tu1 -j639 -N1 shots/a.raw | tr -d ' ')" = 15 ] || fail "dump pixel (639,0)"
+    # A blacked-out screen compresses far better than the stripes with a pointer.
+    [ "$(stat -c %s shots/dark.png)" -lt "$(stat -c %s shots/a.png)" ] || fail "blackout not in the shot"
+    ;;
+shot-unwritable)
+    printf '100 shot missing/a.png\n200 dump missing/a.raw\n' >s.txt
+    run --headless --script s.txt
+    [ "$status" -eq 90 ] || fail "status $status, wanted 90"
+    [ "$(grep -c "cannot write" err.txt)" -eq 2 ] || fail "wanted two error lines: $(cat err.txt)"
+    grep -q "s.txt:1: cannot write '.*missing/a.png'" err.txt || fail "$(cat err.txt)"
+    ;;
+same)
+    printf '0 key 100\n1500 move 600 400\n1500 shot a.png\n2000 key 116\n2100 key 100\n5000 shot b.png\n6000 key 97\n' >s.txt
+    run --headless --script s.txt --log 1.log --clock 1000
+    [ "$status" -eq 8 ] || fail "status $status, wanted 8"
+    mv a.png a1.png; mv b.png b1.png
+    run --headless --script s.txt --log 2.log --clock 1000
+    [ "$status" -eq 8 ] || fail "status $status, wanted 8"
+    cmp -s 1.log 2.log || fail "logs differ: $(diff 1.log 2.log)"
+    cmp -s a.png a1.png && cmp -s b.png b1.png || fail "shots differ"
+    [ "$(tail -n1 1.log)" = "6000 exit 8" ] || fail "log ends with '$(tail -n1 1.log)'"
+    ;;
+exit)
+    printf '250 key 120\n' >s.txt
+    run --headless --script s.txt --log log.txt
+    [ "$status" -eq 7 ] || fail "status $status, wanted 7"
+    [ "$(cat log.txt)" = "250 exit 7" ] || fail "log is '$(cat log.txt)'"
+    ;;
+bad-option)
+    run --headless --frobnicate
+    expect_one_line 2 "^lumora: unknown option '--frobnicate'; try 'lumora --help'$"
+    run --headless --clock soon
+    expect_one_line 2 "^lumora: --clock 'soon' is not a whole number of seconds from 0 up; try 'lumora --help'$"
+    run --headless --script
+    expect_one_line 2 "^lumora: option '--script' needs a script file; try 'lumora --help'$"
+    run --script s.txt
+    expect_one_line 2 "^lumora: --script works only with --headless; try 'lumora --help'$"
+    run --headless extra
+    expect_one_line 2 "^lumora: unexpected argument 'extra'; try 'lumora --help'$"
+    run --headless --data "$work/none"
+    expect_one_line 2 "^lumora: cannot enter the data directory '.*/none': No such file or directory; "
+    run --headless --log "$work/none/log.txt"
+    expect_one_line 2 "^lumora: cannot create the log '.*/none/log.txt': No such file or directory; "
+    ;;
+bad-script)
+    printf '0 key 13\n# fine so far\n100 click 700 10\n' >s.txt
+    run --headless --script s.txt --log log.txt
+    expect_one_line 2 "^lumora: s.txt:3: x '700' is not on the screen; give x from 0 to 639$"
+    [ ! -s log.txt ] || fail "the program ran: $(cat log.txt)"
+    run --headless --script missing.txt
+    expect_one_line 2 "^lumora: cannot read the script 'missing.txt': No such file or directory; "
+    ;;
+help)
+    run --help
+    [ "$status" -eq 0 ] || fail "status $status"
+    for word in --headless --script --clock --no-mouse --log --audio --data --paytable --help \
+                'key N' 'key 0:N' 'move X Y' 'down X Y' 'up X Y' 'click X Y' 'shift 0|1' \
+                'shot FILE.png' 'dump FILE' wait 'tone HZ' 'tone off' 'voice start' 'voice end' \
+                'exit STATUS' 'T end' ' 0  ' ' 1  ' ' 2  ' ' 3  ' ' 4  ' ' 5  ' ' 90  '; do
+        grep -qF -- "$word" out.txt || fail "--help does not mention '$word'"
+    done
+    ;;
+*) fail "no such case" ;;
+esac
+exit 0
