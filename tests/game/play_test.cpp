@@ -1,0 +1,610 @@
+// Whole games, played by the real program through the headless runner: the input is a script,
+// and what the player would see and hear is read back from screen dumps and the event log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "graphics/graphics.h"
+#include "graphics/image_block.h"
+#include "graphics/runtime.h"
+#include "host/host.h"
+#include "runner.h"
+
+namespace {
+
+using Dump = std::vector<uint8_t>;
+
+// The title screen waits for a key; every script gets past it at 100 ms.
+const std::string title_key = "100 key 13\n";
+
+std::string at(long ms, const std::string& verb)
+{
+    return std::to_string(ms) + " " + verb + "\n";
+}
+
+std::string dump_at(long ms, const std::string& dir, const std::string& name)
+{
+    return at(ms, "dump " + dir + "/" + name);
+}
+
+// Buttons by their top-left corner; a click lands in the middle.
+std::string press(long ms, int x1) { return click_at(ms, x1 + 20, 450); }
+const int play_x = 8, coin_x = 108, maxbet_x = 208, erase_x = 308, quit_x = 408;
+
+// ---- What the screen should show ----
+
+// The strip a text covers, rendered in `colour` on red, against the same strip of a dump.
+::testing::AssertionResult shows(const Dump& dump, int x, int y, const std::string& text,
+                                 int colour = 15)
+{
+    static bool open = false;
+    if (!open) {
+        int d = 9, m = 2;
+        initgraph(&d, &m, "");
+        open = true;
+    }
+    if (dump.size() != 640u * 480u)
+        return ::testing::AssertionFailure() << "no dump";
+    std::memset(host::video_memory(), 4, 640 * 480);
+    setcolor(colour);
+    outtextxy(x, y, text.c_str());
+    const uint8_t* want = host::video_memory();
+    for (int row = y; row < y + 8; row++)
+        for (int col = x; col < x + 8 * int(text.size()); col++)
+            if (dump[row * 640 + col] != want[row * 640 + col])
+                return ::testing::AssertionFailure()
+                       << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << col
+                       << ", " << row << ") is " << int(dump[row * 640 + col]) << ", not "
+                       << int(want[row * 640 + col]);
+    return ::testing::AssertionSuccess();
+}
+
+// Every pixel of the rectangle is red: nothing is written there.
+bool all_red(const Dump& dump, int left, int top, int right, int bottom)
+{
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++)
+            if (pixel(dump, x, y) != 4)
+                return false;
+    return true;
+}
+
+std::string credits_digits(const Dump& dump)
+{
+    // The six credit places read back by matching each against the ten digits.
+    std::string out;
+    for (int x : {75, 85, 95, 105, 115, 125}) {
+        char c = '?';
+        for (char d = '0'; d <= '9'; d++)
+            if (shows(dump, x, 375, std::string(1, d)))
+                c = d;
+        out += c;
+    }
+    return out;
+}
+
+// ---- What the log should hold ----
+
+std::vector<std::string> whats(const std::vector<LogLine>& lines)
+{
+    std::vector<std::string> out;
+    for (const LogLine& l : lines)
+        out.push_back(std::to_string(l.ms) + " " + l.what);
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+// ---- The draw, computed as the game does it ----
+
+// The 20 numbers a game draws when randomize runs at `seconds` of the clock.
+std::vector<int> drawn(long seconds)
+{
+    dos::srand(unsigned(seconds) & 0xFFFFu);
+    std::vector<int> numbers;
+    while (numbers.size() < 20) {
+        int n = int(int32_t(dos::rand()) * 80 / 32768) + 1;
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+            numbers.push_back(n);
+    }
+    return numbers;
+}
+
+std::vector<int> not_drawn(const std::vector<int>& draw, size_t count)
+{
+    std::vector<int> out;
+    for (int n = 1; n <= 80 && out.size() < count; n++)
+        if (std::find(draw.begin(), draw.end(), n) == draw.end())
+            out.push_back(n);
+    return out;
+}
+
+// A game in speaker mode: the picks at 1000, 1500, ..., the coins, PLAY at `play_ms`, and the
+// event at `go_ms` after which the game step runs (the loop waits for input in between).
+// randomize then runs 250 ms after go_ms, and each of the 20 marks takes its 25 ms tone and
+// 250 ms pause.
+constexpr long play_ms = 8000, go_ms = 9000, first_mark_ms = go_ms + 250;
+constexpr long marks_end_ms = first_mark_ms + 20 * 275;
+constexpr long clock_start = 5000;
+const std::vector<int> game_draw = drawn(clock_start + first_mark_ms / 1000);
+
+std::string picks_script(const std::vector<int>& picks)
+{
+    std::string s = title_key;
+    long t = 1000;
+    for (int n : picks) {
+        s += click_number(t, n);
+        t += 500;
+    }
+    return s;
+}
+
+// ---- Start-up and shut-down ----
+
+TEST(StartUp, WithoutTheVoiceDriverTheSpeakerClicksAndQuitEndsWithZero)
+{
+    Outcome r = play(speaker_dir(), title_key + press(1000, quit_x));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\nSound Blaster not detected.");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(whats(r.log), (Lines{"1000 tone 1000", "1010 tone off", "1260 tone 500",
+                                   "1270 tone off", "1520 exit 0"}));
+}
+
+TEST(StartUp, WithTheVoiceDriverTheButtonClickIsAVoiceAndQuitEndsWithZero)
+{
+    Outcome r = play(card_dir(), title_key + press(1000, quit_x));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(r.log.size(), 3u) << ::testing::PrintToString(whats(r.log));
+    EXPECT_EQ(r.log[0].ms, 1000);
+    EXPECT_EQ(r.log[0].what.rfind("voice start ", 0), 0u);
+    EXPECT_EQ(r.log[1].what, "voice end");
+    // The button stays down 250 ms after its click; the wait polls every 10 ms.
+    EXPECT_GE(r.log[2].ms, r.log[1].ms + 250);
+    EXPECT_LE(r.log[2].ms, r.log[1].ms + 260);
+    EXPECT_EQ(r.log[2].what, "exit 0");
+}
+
+TEST(StartUp, NoMouseEndsWithItsMessageAndStatusThree)
+{
+    Outcome r = play(card_dir(), title_key, 1000, {"--no-mouse"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "Mouse Required for Lumora\n");
+    EXPECT_EQ(r.err, "Abnormal program termination\n");
+}
+
+TEST(StartUp, AMissingVoiceFileEndsBeforeGraphicsWithStatusOne)
+{
+    std::string dir = data_dir({"KENO.DAT", "CT-VOICE.DRV", "KNODATA1.DAT", "KNODATA3.DAT",
+                                "KNODATA4.DAT"});
+    Outcome r = play(dir, title_key);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nError loading sound file.");
+}
+
+// A copy of the build's KENO.DAT, changed by `edit`, alone in a fresh directory.
+std::string dat_dir(void (*edit)(std::string&))
+{
+    std::ifstream in(std::string(LUMORA_DATA) + "/KENO.DAT", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    edit(bytes);
+    std::string dir = data_dir({});
+    std::ofstream(dir + "/KENO.DAT", std::ios::binary) << bytes;
+    return dir;
+}
+
+TEST(StartUp, ABadKenoDatEndsWithOneLineSayingWhatIsWrongAndStatusFour)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(std::string&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, "too short (block 1 of 11 has 0 of 28326"},
+        {"cut in block 3", [](std::string& b) { b.resize(50000); },
+         "too short (block 3 of 11 has 3188 of 18486 bytes)"},
+        {"one byte short", [](std::string& b) { b.pop_back(); }, "block 11 of 11 has 805 of 806"},
+        {"panel header wrong", [](std::string& b) { b[102270] ^= 1; }, "block 6 of 11"},
+        {"title header wrong", [](std::string& b) { b[2] = char(0xFF); }, "block 1 of 11"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = play(dat_dir(c.edit), title_key);
+        EXPECT_EQ(r.status, 4) << c.name;
+        EXPECT_NE(r.err.find("KENO.DAT"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.back(), '\n') << c.name;
+    }
+    Outcome missing = play(data_dir({}), title_key);
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.err.find("cannot open KENO.DAT"), std::string::npos) << missing.err;
+}
+
+TEST(StartUp, BytesAfterTheLastBlockAreNeverRead)
+{
+    Outcome r = play(dat_dir([](std::string& b) { b += std::string(5000, '\x1A'); }),
+                 title_key + press(1000, quit_x));
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The 11 blocks of the build's KENO.DAT, decoded.
+std::vector<image_block::Picture> dat_pictures()
+{
+    std::ifstream in(std::string(LUMORA_DATA) + "/KENO.DAT", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t sizes[11] = {28326, 18486, 18486, 18486, 18486, 8930, 806, 806, 806, 806, 806};
+    std::vector<image_block::Picture> pictures(11);
+    size_t offset = 0;
+    for (int i = 0; i < 11; i++) {
+        EXPECT_TRUE(image_block::decode(reinterpret_cast<const uint8_t*>(bytes.data()) + offset,
+                                        sizes[i], pictures[i]));
+        offset += sizes[i];
+    }
+    return pictures;
+}
+
+bool shows_picture(const Dump& dump, int x0, int y0, const image_block::Picture& p)
+{
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            if (pixel(dump, x0 + x, y0 + y) != p.pixels[y * p.width + x])
+                return false;
+    return true;
+}
+
+TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts)
+{
+    std::string dir = speaker_dir();
+    Outcome r = play(dir, dump_at(50, dir, "title") + title_key + dump_at(200, dir, "playing"));
+    EXPECT_EQ(r.status, 90);
+    std::vector<image_block::Picture> p = dat_pictures();
+    Dump title = r.dump("title"), playing = r.dump("playing");
+    ASSERT_FALSE(title.empty());
+    EXPECT_TRUE(shows_picture(title, 165, 120, p[0]));
+    EXPECT_EQ(pixel(title, 0, 0), 4);
+    EXPECT_EQ(pixel(title, 639, 479), 4);
+    const int strip_y[4] = {7, 91, 175, 259};
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(shows_picture(playing, 8, strip_y[i], p[1 + i])) << "strip " << i + 1;
+    EXPECT_TRUE(shows_picture(playing, 452, 4, p[5]));
+    // The file holds the buttons as PLAY, quit, coin, max bet, erase.
+    const int button_x[5] = {play_x, quit_x, coin_x, maxbet_x, erase_x};
+    for (int i = 0; i < 5; i++)
+        EXPECT_TRUE(shows_picture(playing, button_x[i], 430, p[6 + i])) << "button " << i + 1;
+    EXPECT_TRUE(shows(playing, 8, 375, "CREDITS: "));
+    EXPECT_EQ(credits_digits(playing), "000100");
+    EXPECT_TRUE(shows(playing, 8, 362, "COINS IN:"));
+    EXPECT_TRUE(shows(playing, 83, 362, "0"));
+    EXPECT_TRUE(shows(playing, 60, 347, "Select 1 to 10 numbers, then insert coins."));
+    EXPECT_TRUE(all_red(playing, 460, 105, 639, 475)) << "no chart at start";
+}
+
+// ---- Marking ----
+
+TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
+{
+    std::string dir = speaker_dir();
+    std::string s = title_key;
+    s += click_number(1000, 5);
+    s += click_number(1100, 5);  // during the pick's pause: acted on when it ends
+    s += dump_at(1200, dir, "picked");
+    s += dump_at(2000, dir, "unpicked");
+    s += click_number(3000, 23);
+    s += dump_at(3500, dir, "23");
+    s += click_at(4000, 51, 27);  // between the boxes of 1 and 2
+    s += click_at(4100, 60, 48);  // between rows 0 and 1
+    s += dump_at(4500, dir, "gap");
+    Outcome r = play(dir, s);
+    EXPECT_EQ(whats(r.log), (Lines{"1000 tone 500", "1050 tone off", "1300 tone 100",
+                                   "1350 tone off", "3000 tone 500", "3050 tone off", "4500 end"}));
+    Dump picked = r.dump("picked"), unpicked = r.dump("unpicked"), two = r.dump("23");
+    EXPECT_EQ(state(picked, 5), 9);
+    EXPECT_TRUE(shows(picked, 485, 105, "P A Y O F F S"));
+    EXPECT_TRUE(shows(picked, 470, 125, "1 coin  -  $3.00"));
+    EXPECT_EQ(state(unpicked, 5), 15);
+    EXPECT_TRUE(all_red(unpicked, 460, 105, 639, 475));
+    EXPECT_EQ(pixel(two, board[22].jo, board[22].ko), 9);
+    EXPECT_EQ(pixel(two, board[22].lo, board[22].mo), 9);
+    EXPECT_TRUE(r.dump("gap") == two);
+}
+
+TEST(Marking, WithTheVoiceDriverThePickWaitsForItsVoiceThenPauses)
+{
+    std::string dir = card_dir();
+    Outcome r = play(dir, title_key + click_number(1000, 5) + click_number(1001, 6));
+    ASSERT_GE(r.log.size(), 4u) << ::testing::PrintToString(whats(r.log));
+    EXPECT_EQ(r.log[0].ms, 1000);
+    EXPECT_EQ(r.log[0].what.rfind("voice start", 0), 0u);
+    EXPECT_EQ(r.log[1].what, "voice end");
+    // The pick of 6 came during the first pick: it starts after the voice and 250 ms more,
+    // the voice wait adding at most its 10 ms poll.
+    EXPECT_EQ(r.log[2].what, r.log[0].what);
+    EXPECT_GE(r.log[2].ms, r.log[1].ms + 250);
+    EXPECT_LE(r.log[2].ms, r.log[1].ms + 260);
+}
+
+TEST(Marking, AnEleventhPickGivesThreeFallingTonesAndChangesNothing)
+{
+    for (bool card : {false, true}) {
+        std::string dir = card ? card_dir() : speaker_dir();
+        std::string s = picks_script({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        s += dump_at(20000, dir, "ten");
+        s += click_number(21000, 11);
+        s += dump_at(22000, dir, "eleven");
+        Outcome r = play(dir, s);
+        EXPECT_EQ(whats(r.between(21000, 22000)),
+                  (Lines{"21000 tone 300", "21050 tone 200", "21100 tone 100", "21150 tone off"}))
+            << (card ? "card" : "speaker");
+        Dump ten = r.dump("ten");
+        EXPECT_EQ(state(ten, 10), 9);
+        EXPECT_TRUE(shows(ten, 470, 465, "5 coins -$125000.00"));
+        EXPECT_TRUE(r.dump("eleven") == ten);
+    }
+}
+
+// ---- Buttons ----
+
+TEST(Buttons, MaxBetWithTwoCoinsInTakesThreeAndASixthCoinDoesNothing)
+{
+    std::string dir = speaker_dir();
+    std::string s = picks_script({7});
+    s += press(2000, coin_x) + press(3000, coin_x);
+    s += dump_at(3900, dir, "two");
+    s += press(4000, maxbet_x);
+    s += dump_at(5000, dir, "five");
+    s += press(5500, coin_x) + press(6000, maxbet_x);
+    s += dump_at(7000, dir, "after");
+    Outcome r = play(dir, s);
+    Dump two = r.dump("two"), five = r.dump("five");
+    EXPECT_EQ(credits_digits(two), "000098");
+    EXPECT_TRUE(shows(two, 83, 362, "2"));
+    EXPECT_TRUE(shows(two, 75, 347, "Click on \"PLAY\" to start the game."));
+    EXPECT_EQ(credits_digits(five), "000095");
+    EXPECT_TRUE(shows(five, 83, 362, "5"));
+    EXPECT_TRUE(r.between(5500, 7000).empty()) << ::testing::PrintToString(whats(r.log));
+    EXPECT_TRUE(r.dump("after") == five);
+}
+
+TEST(Buttons, PlayWithoutCoinsOrWithoutPicksDoesNothing)
+{
+    std::string dir = speaker_dir();
+    Outcome no_coins = play(dir, picks_script({7}) + press(2000, play_x) + at(9000, "wait"));
+    EXPECT_TRUE(no_coins.between(2000, 9000).empty())
+        << ::testing::PrintToString(whats(no_coins.log));
+
+    std::string s = picks_script({7}) + press(2000, coin_x) + click_number(3000, 7) +
+                    press(4000, play_x) + dump_at(8000, dir, "after") + at(9000, "wait");
+    Outcome no_picks = play(dir, s);
+    EXPECT_TRUE(no_picks.between(4000, 9000).empty())
+        << ::testing::PrintToString(whats(no_picks.log));
+    Dump after = no_picks.dump("after");
+    EXPECT_TRUE(shows(after, 75, 347, "Click on \"PLAY\" to start the game."));
+    EXPECT_TRUE(shows(after, 83, 362, "1"));
+}
+
+// ---- Games ----
+
+// Checks the 20 marks of a speaker-mode game: one every 275 ms from first_mark_ms, the hit
+// tone for the picks and the miss tone for the others, in draw order.
+void expect_marks(const Outcome& r, const std::set<int>& picks)
+{
+    Lines want;
+    long t = first_mark_ms;
+    for (int n : game_draw) {
+        want.push_back(std::to_string(t) + " tone " + (picks.count(n) ? "500" : "100"));
+        want.push_back(std::to_string(t + 25) + " tone off");
+        t += 275;
+    }
+    EXPECT_EQ(whats(r.between(go_ms, marks_end_ms)), want);
+}
+
+TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
+{
+    std::string dir = speaker_dir();
+    std::vector<int> picks = not_drawn(game_draw, 3);
+    std::string s = picks_script(picks) + press(3000, coin_x) + press(play_ms, play_x);
+    s += at(go_ms, "wait");
+    s += dump_at(marks_end_ms + 1000, dir, "drawn");
+    s += dump_at(marks_end_ms + 4000, dir, "after");
+    Outcome r = play(dir, s, clock_start);
+    expect_marks(r, {});
+    // No fanfare: nothing sounds after the last mark.
+    EXPECT_TRUE(r.between(marks_end_ms, marks_end_ms + 4000).empty())
+        << ::testing::PrintToString(whats(r.log));
+    Dump drawn_screen = r.dump("drawn"), after = r.dump("after");
+    for (int n : game_draw)
+        EXPECT_EQ(state(drawn_screen, n), 7) << n;
+    for (int n : picks)
+        EXPECT_EQ(state(drawn_screen, n), 9) << n;
+    EXPECT_TRUE(shows(drawn_screen, 375, 375, "HITS:"));
+    EXPECT_TRUE(shows(drawn_screen, 420, 375, "0"));
+    EXPECT_TRUE(all_red(drawn_screen, 185, 375, 290, 382)) << "no win readout";
+    EXPECT_EQ(credits_digits(drawn_screen), "000099");
+    for (int n = 1; n <= 80; n++)
+        EXPECT_EQ(state(after, n), 15) << n;
+    EXPECT_EQ(credits_digits(after), "000099");
+    EXPECT_TRUE(all_red(after, 375, 375, 440, 382)) << "hit readout gone";
+    EXPECT_TRUE(all_red(after, 460, 105, 639, 475)) << "chart gone";
+    EXPECT_TRUE(shows(after, 83, 362, "0"));
+    EXPECT_TRUE(shows(after, 60, 347, "Select 1 to 10 numbers, then insert coins."));
+}
+
+TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
+{
+    std::string dir = speaker_dir();
+    std::vector<int> picks(game_draw.begin(), game_draw.begin() + 4);  // four of four
+    std::string s = picks_script(picks) + press(3500, maxbet_x) + press(play_ms, play_x);
+    s += at(go_ms, "wait");
+    s += dump_at(marks_end_ms + 1000, dir, "won");
+    s += dump_at(marks_end_ms + 4000, dir, "after");
+    Outcome r = play(dir, s, clock_start);
+    expect_marks(r, std::set<int>(picks.begin(), picks.end()));
+    Lines fanfare;
+    long t = marks_end_ms;
+    for (int beep = 0; beep < 4; beep++, t += 120) {
+        fanfare.push_back(std::to_string(t) + " tone 1000");
+        fanfare.push_back(std::to_string(t + 100) + " tone 32000");
+    }
+    fanfare.push_back(std::to_string(t) + " tone 1000");
+    fanfare.push_back(std::to_string(t + 100) + " tone off");
+    EXPECT_EQ(whats(r.between(marks_end_ms, marks_end_ms + 4000)), fanfare);
+    Dump won = r.dump("won"), after = r.dump("after");
+    EXPECT_TRUE(shows(won, 185, 375, "WIN:"));
+    EXPECT_TRUE(shows(won, 225, 375, "000560"));  // 5 coins x 112
+    EXPECT_EQ(credits_digits(won), "000655");
+    EXPECT_TRUE(shows(won, 420, 375, "4"));
+    for (int n : picks)
+        EXPECT_EQ(state(won, n), 12) << n;
+    EXPECT_TRUE(all_red(after, 185, 375, 440, 382)) << "win and hit readouts gone";
+    EXPECT_EQ(credits_digits(after), "000655");
+    for (int n = 1; n <= 80; n++)
+        EXPECT_EQ(state(after, n), 15) << n;
+}
+
+TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
+{
+    std::string dir = card_dir();
+    // Voices set their own pace: learn when randomize runs from a first run's log.
+    std::vector<int> some = {1, 2, 3, 4};
+    std::string base = picks_script(some) + press(4000, maxbet_x) + press(play_ms, play_x) +
+                       at(go_ms, "wait");
+    Outcome probe = play(dir, base, clock_start);
+    long first = -1;
+    for (const LogLine& l : probe.log)
+        if (l.ms >= go_ms && l.what.rfind("voice start", 0) == 0 && first < 0)
+            first = l.ms;
+    ASSERT_EQ(first, go_ms + 250);
+    std::vector<int> draw = drawn(clock_start + first / 1000);
+    std::vector<int> picks(draw.begin(), draw.begin() + 4);
+    Outcome r = play(dir, picks_script(picks) + press(4000, maxbet_x) + press(play_ms, play_x) +
+                          at(go_ms, "wait") + dump_at(60000, dir, "after"),
+                 clock_start);
+    std::vector<LogLine> game = r.between(go_ms, 60000);
+    int voices = 0;
+    for (const LogLine& l : game) {
+        EXPECT_EQ(l.what.rfind("tone", 0), std::string::npos) << "speaker used: " << l.what;
+        if (l.what.rfind("voice start", 0) == 0)
+            voices++;
+    }
+    EXPECT_EQ(voices, 21);  // 20 marks and the win
+    // The win's voice is none of the marks' voices.
+    std::set<std::string> mark_voices;
+    std::string last;
+    for (const LogLine& l : game)
+        if (l.what.rfind("voice start", 0) == 0) {
+            if (!last.empty())
+                mark_voices.insert(last);
+            last = l.what;
+        }
+    EXPECT_EQ(mark_voices.count(last), 0u);
+    EXPECT_EQ(credits_digits(r.dump("after")), "000655");
+}
+
+TEST(Game, APressDuringTheDrawActsAfterTheGame)
+{
+    std::string dir = speaker_dir();
+    std::vector<int> picks = not_drawn(game_draw, 2);
+    std::string s = picks_script({picks[0]}) + press(3000, coin_x) + press(play_ms, play_x) +
+                    at(go_ms, "wait");
+    s += click_number(go_ms + 2000, picks[1]);  // the mouse is off while the numbers are drawn
+    s += at(30000, "wait") + dump_at(31000, dir, "after");
+    Outcome r = play(dir, s, clock_start);
+    expect_marks(r, {});
+    EXPECT_EQ(whats(r.between(marks_end_ms, 31000)), (Lines{"30000 tone 500", "30050 tone off"}));
+    EXPECT_EQ(state(r.dump("after"), picks[1]), 9);
+
+    // The quit button pressed during the draw ends the program once the game is over.
+    Outcome quit = play(dir, picks_script({picks[0]}) + press(3000, coin_x) + press(play_ms, play_x) +
+                             at(go_ms, "wait") + press(go_ms + 2000, quit_x),
+                    clock_start);
+    EXPECT_EQ(quit.status, 0);
+    ASSERT_FALSE(quit.log.empty());
+    EXPECT_EQ(quit.log.back().what, "exit 0");
+    EXPECT_GT(quit.log.back().ms, marks_end_ms + 3000);
+}
+
+TEST(Game, KeysPressedDuringTheGameHaveNoEffect)
+{
+    std::string dir = speaker_dir();
+    std::vector<int> picks = not_drawn(game_draw, 1);
+    std::string head = picks_script(picks) + press(3000, coin_x) + press(play_ms, play_x) +
+                       at(go_ms, "wait");
+    std::string tail = dump_at(30000, dir, "after");
+    Outcome quiet = play(dir, head + tail, clock_start);
+    Dump quiet_after = quiet.dump("after");
+    Outcome keys = play(dir, head + at(go_ms + 1000, "key 13") + at(go_ms + 1500, "key 0:59") +
+                             at(go_ms + 2000, "key 32") + tail,
+                    clock_start);
+    EXPECT_EQ(whats(keys.log), whats(quiet.log));
+    EXPECT_TRUE(keys.dump("after") == quiet_after);
+}
+
+// ---- Erase ----
+
+TEST(Erase, BeforeAnyGameItOnlyEmptiesTheBoardAndTheChart)
+{
+    std::string dir = speaker_dir();
+    std::string s = picks_script({3, 44}) + press(3000, erase_x) + dump_at(4000, dir, "erased") +
+                    press(5000, coin_x) + at(6000, "wait");
+    Outcome r = play(dir, s);
+    EXPECT_EQ(whats(r.between(3000, 6000)),
+              (Lines{"3000 tone 1000", "3010 tone off", "3260 tone 500", "3270 tone off"}));
+    Dump erased = r.dump("erased");
+    for (int n = 1; n <= 80; n++)
+        EXPECT_EQ(state(erased, n), 15) << n;
+    EXPECT_TRUE(all_red(erased, 460, 105, 639, 475));
+}
+
+TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder)
+{
+    std::string dir = speaker_dir();
+    std::vector<int> picks = not_drawn(game_draw, 6);
+    std::reverse(picks.begin(), picks.end());  // picked from the highest down
+    std::string s = picks_script(picks) + press(5000, coin_x) + press(play_ms, play_x) +
+                    at(go_ms, "wait");
+    const long erase_ms = 25000, first_pick_ms = erase_ms + 520;
+    s += press(erase_ms, erase_x);
+    s += dump_at(first_pick_ms + 100, dir, "first");
+    s += dump_at(first_pick_ms + 6 * 300 + 100, dir, "all");
+    Outcome r = play(dir, s, clock_start);
+    Lines want{std::to_string(erase_ms) + " tone 1000", std::to_string(erase_ms + 10) + " tone off",
+               std::to_string(erase_ms + 260) + " tone 500",
+               std::to_string(erase_ms + 270) + " tone off"};
+    for (int i = 0; i < 6; i++) {
+        want.push_back(std::to_string(first_pick_ms + 300 * i) + " tone 500");
+        want.push_back(std::to_string(first_pick_ms + 300 * i + 50) + " tone off");
+    }
+    EXPECT_EQ(whats(r.between(erase_ms, erase_ms + 5000)), want);
+    std::sort(picks.begin(), picks.end());
+    Dump first = r.dump("first"), all = r.dump("all");
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(state(first, picks[i]), i == 0 ? 9 : 15) << picks[i];
+        EXPECT_EQ(state(all, picks[i]), 9) << picks[i];
+    }
+    EXPECT_TRUE(shows(all, 485, 105, "P A Y O F F S"));
+    EXPECT_TRUE(shows(all, 470, 115, "3 of 6="));
+    EXPECT_TRUE(shows(all, 470, 345, "5 coins -$7400.00"));
+    EXPECT_EQ(credits_digits(all), "000099");
+}
+
+// ---- The pay table ----
+
+TEST(Paytable, PrintsTheOddsAndTheReturnAndStartsNoGame)
+{
+    std::string dir = data_dir({});
+    Outcome r = play(dir, "", 0, {"--paytable"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("returned per coin: 0.7500 (75.00%)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("returned per coin: 0.6886 (68.86%)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("about 69% to 75%"), std::string::npos) << r.out;
+    // 10 picks, 10 caught: C(20,10) of C(80,10) = 184756 / 1646492110120.
+    EXPECT_NE(r.out.find("     10    25000    0.0000001122  8911711.18"), std::string::npos)
+        << r.out;
+}
+
+}  // namespace
