@@ -6,8 +6,11 @@
 // clock maps onto that timeline (set_origin); the services stamp their changes with frame_at().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace host::audio {
 
@@ -24,6 +27,44 @@ int64_t frame_at(int64_t us);
 
 // The speaker: a band-limited square wave of `hz` from `frame` on (0 = silence).
 void speaker(int64_t frame, unsigned hz);
+
+// ---- The sound card's voice output ----
+
+// A voice ready to play: its sound already at kSampleRate, so that rendering only copies.
+struct Voice {
+    std::vector<int16_t> samples;
+    // A repeat loop that may still be broken off (card function 12): its iterations start at
+    // `start` and are `period` frames long; after the loop the voice goes on at `end`.
+    struct Loop {
+        int64_t start = 0, period = 0, end = 0;
+    };
+    std::vector<Loop> loops;
+    // Set to 1 when the voice is started and to 0 from the audio side once it has ended (also
+    // when it is stopped); a voice replaced by the next one leaves it alone. May be null.
+    std::atomic<uint16_t>* status = nullptr;
+};
+
+// Plays `voice` from `frame` on, replacing the voice that plays or waits to play.
+void play_voice(int64_t frame, std::shared_ptr<const Voice> voice);
+// Ends the voice at once (its status word reads 0 on return).
+void stop_voice();
+// Holds the voice where it is, or lets it go on.
+void pause_voice(bool paused);
+// The voice leaves the repeat loop it is in at the end of the current iteration.
+void break_voice_loop();
+// True while a voice plays, waits to play or is paused.
+bool voice_active();
+
+// `samples` (-1..1) taken at `from` Hz, resampled to `to` Hz with a windowed-sinc filter and
+// scaled by `gain` to 16-bit; the result has round(n * to / from) frames.
+std::vector<int16_t> resample(const std::vector<float>& samples, uint32_t from, uint32_t to,
+                              float gain);
+// The gain at which a full-scale voice is mixed (the speaker's square wave peaks at
+// kSpeakerLevel): both together never clip.
+constexpr float kVoiceLevel = 0.5f;
+constexpr float kSpeakerLevel = 0.25f;
+
+// ---- The stream ----
 
 // Renders the next `frames` frames of the mixed stream. Called from the audio thread in the SDL
 // back end and from the main thread in the headless one; safe against the main thread's

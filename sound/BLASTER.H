@@ -29,10 +29,12 @@ int pause_snd(void);
 int cont_snd(void);
 int brk_repeat(unsigned value);
 
-// 0 loaded, 1 not enough memory, 2 driver file not found or not openable.
+// 0 loaded, 1 not enough memory, 2 driver file not found, not openable or not readable.
 int load_drv(void);
+// The first paragraph (16-byte) boundary at or after `block`: where load_drv puts the image.
+unsigned char* align_drv(void* block);
 
-// 0 loaded, 1 opening the file failed, 2 not enough memory.
+// 0 loaded, 1 opening or reading the file failed, 2 not enough memory.
 int load_snd(const char* name, sbvoc_type* buffer);
 // 0 allocated (size + 26 bytes), 1 not enough memory.
 int alloc_snd(sbvoc_type* buffer, uint32_t size);

@@ -1,0 +1,354 @@
+// The audio stream: the speaker's square wave and the card's voice, mixed sample by sample on
+// the stream's own timeline. Changes arrive from the main thread stamped with the frame they
+// belong to; render() applies each at exactly that frame.
+//
+// All state sits behind one mutex. render() holds it for one buffer (a copy loop over at most a
+// few thousand frames); the main thread holds it only to queue a change.
+#include "host/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "host/wav_file.h"
+
+namespace host::audio {
+namespace {
+
+// ---- The speaker's band-limited square wave ----
+
+// One period of the wave, summed from its odd harmonics below kTopHarmonicHz, so that nothing
+// reaches past the Nyquist frequency to fold back: a tone whose fundamental is already above it
+// (the 32000 Hz "silent" tone) has no harmonics at all and renders as silence.
+constexpr int kTableBits = 12;
+constexpr int kTableSize = 1 << kTableBits;
+constexpr double kTopHarmonicHz = 20000;
+using Table = std::vector<float>;  // kTableSize + 1 entries, the last repeating the first
+
+std::shared_ptr<const Table> make_table(unsigned hz) {
+    if (hz == 0 || hz >= kTopHarmonicHz) return nullptr;
+    static const std::vector<double>& sine = *[] {
+        auto* s = new std::vector<double>(kTableSize);
+        for (int i = 0; i < kTableSize; ++i) (*s)[i] = std::sin(2 * M_PI * i / kTableSize);
+        return s;
+    }();
+    auto table = std::make_shared<Table>(kTableSize + 1, 0.0f);
+    std::vector<double> sum(kTableSize, 0.0);
+    for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2; k += 2) {
+        double a = 4 / M_PI / k;
+        for (int i = 0; i < kTableSize; ++i) sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
+    }
+    for (int i = 0; i < kTableSize; ++i) (*table)[i] = static_cast<float>(sum[i] * kSpeakerLevel);
+    (*table)[kTableSize] = (*table)[0];
+    return table;
+}
+
+// Tone starts, stops and changes fade over this many frames, beginning at the stamped frame: a
+// start and an end shift alike, so a tone keeps its length to the frame.
+constexpr int kRamp = 16;
+
+struct Oscillator {
+    std::shared_ptr<const Table> table;  // null: silent
+    uint32_t phase = 0;                  // a period is 2^32
+    uint32_t step = 0;
+    float gain = 0;                      // 0..1, moving by 1/kRamp a frame
+    float slope = 0;
+
+    float next() {
+        gain = std::clamp(gain + slope, 0.0f, 1.0f);
+        if (!table) return 0;
+        uint32_t i = phase >> (32 - kTableBits);
+        float frac = static_cast<float>(phase & ((1u << (32 - kTableBits)) - 1)) / (1u << (32 - kTableBits));
+        float v = (*table)[i] + ((*table)[i + 1] - (*table)[i]) * frac;
+        phase += step;
+        return v * gain;
+    }
+};
+
+struct ToneChange {
+    int64_t frame;
+    unsigned hz;
+    std::shared_ptr<const Table> table;
+};
+
+// A long run with nobody rendering (headless without capture) must not pile up tone changes:
+// past this many, the older half collapses into its last change.
+constexpr size_t kMaxQueuedTones = 4096;
+
+// ---- The voice ----
+
+struct PlayingVoice {
+    std::shared_ptr<const Voice> voice;
+    int64_t pos = 0;
+    int64_t skip_at = -1, skip_to = 0;  // a broken-off loop: at skip_at go on from skip_to
+    bool break_loop = false;            // asked for before the voice started
+};
+
+struct Engine {
+    std::mutex mutex;
+    int64_t frame = 0;  // the next frame to render
+
+    std::deque<ToneChange> tones;
+    unsigned hz = 0;
+    Oscillator current, fading;
+
+    PlayingVoice voice;             // voice.voice null: none
+    PlayingVoice next;              // waiting for next_frame
+    int64_t next_frame = 0;
+    bool paused = false;
+    std::atomic<uint16_t>* status = nullptr;  // of the last voice played
+
+    wav::Writer capture;
+
+    std::map<unsigned, std::shared_ptr<const Table>> tables;  // main thread only
+};
+
+Engine& engine() {
+    static Engine& e = *new Engine;
+    return e;
+}
+
+std::atomic<int64_t> origin_us{0};
+std::atomic<int64_t> latency{0};
+
+void apply_tone(Engine& e, const ToneChange& c) {
+    if (c.hz == e.hz) return;
+    e.hz = c.hz;
+    e.fading = e.current;
+    e.fading.slope = -1.0f / kRamp;
+    e.current = Oscillator{};
+    e.current.table = c.table;
+    e.current.step = static_cast<uint32_t>((static_cast<uint64_t>(c.hz) << 32) / kSampleRate);
+    e.current.slope = 1.0f / kRamp;
+}
+
+void set_skip(PlayingVoice& p) {
+    p.break_loop = false;
+    for (const Voice::Loop& l : p.voice->loops) {
+        if (p.pos < l.start || p.pos >= l.end || l.period <= 0) continue;
+        int64_t boundary = l.start + ((p.pos - l.start) / l.period + 1) * l.period;
+        if (boundary < l.end) {
+            p.skip_at = boundary;
+            p.skip_to = l.end;
+        }
+        return;
+    }
+}
+
+// The voice that plays ended: its status word goes to 0 unless another voice waits.
+void voice_ended(Engine& e) {
+    e.voice = PlayingVoice{};
+    if (!e.next.voice && e.status) e.status->store(0);
+}
+
+int16_t voice_sample(Engine& e, int64_t f) {
+    if (e.next.voice && e.next_frame <= f) {
+        e.voice = std::move(e.next);
+        e.next = PlayingVoice{};
+        if (e.voice.break_loop) set_skip(e.voice);
+    }
+    if (!e.voice.voice || e.paused) return 0;
+    const std::vector<int16_t>& s = e.voice.voice->samples;
+    if (e.voice.pos >= static_cast<int64_t>(s.size())) {
+        voice_ended(e);
+        return 0;
+    }
+    int16_t v = s[e.voice.pos++];
+    if (e.voice.pos == e.voice.skip_at) {
+        e.voice.pos = e.voice.skip_to;
+        e.voice.skip_at = -1;
+    }
+    // Ended with this very sample: the status word reads 0 from the next frame on.
+    if (e.voice.pos >= static_cast<int64_t>(s.size())) voice_ended(e);
+    return v;
+}
+
+}  // namespace
+
+void reset() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.frame = 0;
+    e.tones.clear();
+    e.hz = 0;
+    e.current = e.fading = Oscillator{};
+    if (e.status && (e.voice.voice || e.next.voice)) e.status->store(0);
+    e.voice = e.next = PlayingVoice{};
+    e.paused = false;
+    e.status = nullptr;
+}
+
+void set_origin(int64_t us_at_frame0, int64_t latency_frames) {
+    origin_us.store(us_at_frame0);
+    latency.store(latency_frames);
+}
+
+int64_t frame_at(int64_t us) {
+    int64_t t = us - origin_us.load();
+    // Floor, also before the origin.
+    int64_t scaled = t * kSampleRate;
+    int64_t f = scaled / 1000000;
+    if (scaled % 1000000 < 0) --f;
+    return f + latency.load();
+}
+
+void speaker(int64_t frame, unsigned hz) {
+    Engine& e = engine();
+    std::shared_ptr<const Table> table;
+    {
+        auto it = e.tables.find(hz);
+        if (it != e.tables.end()) {
+            table = it->second;
+        } else {
+            table = make_table(hz);
+            e.tables.emplace(hz, table);
+        }
+    }
+    std::lock_guard lock(e.mutex);
+    if (e.tones.size() >= kMaxQueuedTones) {
+        size_t half = e.tones.size() / 2;
+        ToneChange last = e.tones[half - 1];
+        e.tones.erase(e.tones.begin(), e.tones.begin() + half);
+        e.tones.push_front(last);
+    }
+    // Changes stay in frame order even if a stamp comes out early.
+    if (!e.tones.empty() && frame < e.tones.back().frame) frame = e.tones.back().frame;
+    e.tones.push_back({frame, hz, std::move(table)});
+}
+
+void play_voice(int64_t frame, std::shared_ptr<const Voice> voice) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (e.status && e.status != voice->status && (e.voice.voice || e.next.voice)) e.status->store(0);
+    e.status = voice->status;
+    e.next = PlayingVoice{};
+    e.next.voice = std::move(voice);
+    e.next_frame = frame;
+    e.paused = false;
+    if (e.status) e.status->store(1);
+}
+
+void stop_voice() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.voice = e.next = PlayingVoice{};
+    e.paused = false;
+    if (e.status) e.status->store(0);
+}
+
+void pause_voice(bool paused) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.paused = paused;
+}
+
+void break_voice_loop() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (e.next.voice) e.next.break_loop = true;
+    else if (e.voice.voice) set_skip(e.voice);
+}
+
+bool voice_active() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.voice.voice || e.next.voice;
+}
+
+void render(int16_t* out, int frames) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    for (int i = 0; i < frames; ++i) {
+        int64_t f = e.frame + i;
+        while (!e.tones.empty() && e.tones.front().frame <= f) {
+            apply_tone(e, e.tones.front());
+            e.tones.pop_front();
+        }
+        float v = e.current.next() + e.fading.next();
+        float mixed = v * 32767.0f + voice_sample(e, f);
+        out[i] = static_cast<int16_t>(std::lrint(std::clamp(mixed, -32768.0f, 32767.0f)));
+    }
+    e.frame += frames;
+    e.capture.write(out, static_cast<size_t>(frames));
+}
+
+int64_t rendered_frames() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.frame;
+}
+
+bool capture(const std::string& wav_path) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    std::string error;
+    if (!e.capture.open(wav_path, kSampleRate, error)) {
+        std::fprintf(stderr, "lumora: cannot create the audio capture '%s': %s; give --audio a file that can be written\n",
+                     wav_path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void finish() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.capture.close();
+}
+
+std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint32_t to, float gain) {
+    std::vector<int16_t> out;
+    if (from == 0 || to == 0 || in.empty()) return out;
+    auto to16 = [gain](double v) {
+        return static_cast<int16_t>(std::lrint(std::clamp(v * gain * 32767.0, -32768.0, 32767.0)));
+    };
+    size_t n = static_cast<size_t>(std::llround(static_cast<double>(in.size()) * to / from));
+    out.resize(n);
+    if (from == to) {
+        for (size_t j = 0; j < n; ++j) out[j] = to16(in[j]);
+        return out;
+    }
+    // A windowed sinc (Blackman) with kZeros zero crossings a side, cut off a little below the
+    // lower of the two Nyquist frequencies, tabulated at kPhases fractional positions.
+    constexpr int kZeros = 8;
+    constexpr int kPhases = 256;
+    double ratio = static_cast<double>(to) / from;
+    double fc = 0.5 * std::min(1.0, ratio) * 0.92;  // cycles a source sample
+    int half = static_cast<int>(std::ceil(kZeros / (2 * fc)));
+    int taps = 2 * half;
+    std::vector<float> kernel(static_cast<size_t>(kPhases + 1) * taps);
+    for (int p = 0; p <= kPhases; ++p) {
+        double frac = static_cast<double>(p) / kPhases;
+        double sum = 0;
+        float* k = &kernel[static_cast<size_t>(p) * taps];
+        for (int t = 0; t < taps; ++t) {
+            double x = (t - half + 1) - frac;
+            double u = x / half;
+            double w = std::fabs(u) >= 1 ? 0 : 0.42 + 0.5 * std::cos(M_PI * u) + 0.08 * std::cos(2 * M_PI * u);
+            double arg = 2 * fc * x;
+            double s = arg == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
+            k[t] = static_cast<float>(2 * fc * s * w);
+            sum += k[t];
+        }
+        for (int t = 0; t < taps; ++t) k[t] = static_cast<float>(k[t] / sum);  // unity gain at DC
+    }
+    int64_t size = static_cast<int64_t>(in.size());
+    for (size_t j = 0; j < n; ++j) {
+        double pos = j / ratio;
+        int64_t i0 = static_cast<int64_t>(std::floor(pos));
+        int p = static_cast<int>(std::lrint((pos - i0) * kPhases));
+        const float* k = &kernel[static_cast<size_t>(p) * taps];
+        int64_t first = i0 - half + 1;
+        int t0 = first < 0 ? static_cast<int>(-first) : 0;
+        int t1 = first + taps > size ? static_cast<int>(size - first) : taps;
+        double acc = 0;
+        for (int t = t0; t < t1; ++t) acc += in[first + t] * k[t];
+        out[j] = to16(acc);
+    }
+    return out;
+}
+
+}  // namespace host::audio
