@@ -1,6 +1,9 @@
 // PNG files: what is written reads back the same; what is not a PNG is refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "host/png_file.h"
 #include "host_test_support.h"
 
