@@ -81,8 +81,7 @@ struct Driver {
     int mickeys_x = 8, mickeys_y = 16;
     uint16_t motion_x = 0, motion_y = 0;
     int eighths_x = 0, eighths_y = 0;
-    bool have_input = false;
-    int input_x = 0, input_y = 0;  // last position a back end reported, before clamping
+    int input_x = 320, input_y = 240;  // last position a back end reported, before clamping
 
     Shape shape = arrow();
     uint16_t text_type = 0, text_arg1 = 0, text_arg2 = 0;
@@ -121,7 +120,6 @@ void reset_state() {
     driver = Driver{};
     driver.present = old.present;
     driver.in_handler = old.in_handler;
-    driver.have_input = old.have_input;
     driver.input_x = old.input_x;
     driver.input_y = old.input_y;
     if (was_shown) changed();
@@ -129,16 +127,13 @@ void reset_state() {
 
 // Counts physical motion in mickeys, from the back end's unclamped positions.
 void count_motion(int x, int y) {
-    if (driver.have_input) {
-        driver.eighths_x += (x - driver.input_x) * driver.mickeys_x;
-        driver.eighths_y += (y - driver.input_y) * driver.mickeys_y;
-        const int mx = driver.eighths_x / 8, my = driver.eighths_y / 8;
-        driver.eighths_x -= mx * 8;
-        driver.eighths_y -= my * 8;
-        driver.motion_x = uint16_t(driver.motion_x + mx);
-        driver.motion_y = uint16_t(driver.motion_y + my);
-    }
-    driver.have_input = true;
+    driver.eighths_x += (x - driver.input_x) * driver.mickeys_x;
+    driver.eighths_y += (y - driver.input_y) * driver.mickeys_y;
+    const int mx = driver.eighths_x / 8, my = driver.eighths_y / 8;
+    driver.eighths_x -= mx * 8;
+    driver.eighths_y -= my * 8;
+    driver.motion_x = uint16_t(driver.motion_x + mx);
+    driver.motion_y = uint16_t(driver.motion_y + my);
     driver.input_x = x;
     driver.input_y = y;
 }
