@@ -12,7 +12,9 @@ void reset(bool present);
 // Input from the back end (main thread, inside pump/idle/wait_until). Each may call the
 // installed event handler when its call mask asks for the event.
 void moved(int x, int y);
-// `button` 0 left, 1 right, 2 centre.
+// `button` 0 left, 1 right, 2 centre (others are ignored). A press of a button already down, or
+// a release of one already up, counts only as a move; a press or release elsewhere than the last
+// position is also a move, reported to the handler in the same call.
 void pressed(int button, int x, int y);
 void released(int button, int x, int y);
 
