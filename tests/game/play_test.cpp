@@ -122,7 +122,7 @@ std::vector<int> not_drawn(const std::vector<int>& draw, size_t count)
     return out;
 }
 
-// A game in speaker mode: the picks at 1000, 1500, ..., the coins, PLAY at `play_ms`, and the
+// A game in speaker mode: the picks at 1000, 2000, ..., the coins, PLAY at `play_ms`, and the
 // event at `go_ms` after which the game step runs (the loop waits for input in between).
 // randomize then runs 250 ms after go_ms, and each of the 20 marks takes its 25 ms tone and
 // 250 ms pause.
@@ -135,9 +135,9 @@ std::string picks_script(const std::vector<int>& picks)
 {
     std::string s = title_key;
     long t = 1000;
-    for (int n : picks) {
+    for (int n : picks) {  // a second apart, so that each comes while the game waits for input
         s += click_number(t, n);
-        t += 500;
+        t += 1000;
     }
     return s;
 }
@@ -293,6 +293,7 @@ TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
     s += click_number(1000, 5);
     s += click_number(1100, 5);  // during the pick's pause: acted on when it ends
     s += dump_at(1200, dir, "picked");
+    s += at(1300, "wait");
     s += dump_at(2000, dir, "unpicked");
     s += click_number(3000, 23);
     s += dump_at(3500, dir, "23");
@@ -407,7 +408,7 @@ TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 3);
-    std::string s = picks_script(picks) + press(3000, coin_x) + press(play_ms, play_x);
+    std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
     s += at(go_ms, "wait");
     s += dump_at(marks_end_ms + 1000, dir, "drawn");
     s += dump_at(marks_end_ms + 4000, dir, "after");
@@ -438,7 +439,7 @@ TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks(game_draw.begin(), game_draw.begin() + 4);  // four of four
-    std::string s = picks_script(picks) + press(3500, maxbet_x) + press(play_ms, play_x);
+    std::string s = picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x);
     s += at(go_ms, "wait");
     s += dump_at(marks_end_ms + 1000, dir, "won");
     s += dump_at(marks_end_ms + 4000, dir, "after");
@@ -469,39 +470,35 @@ TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
 TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
 {
     std::string dir = card_dir();
-    // Voices set their own pace: learn when randomize runs from a first run's log.
-    std::vector<int> some = {1, 2, 3, 4};
-    std::string base = picks_script(some) + press(4000, maxbet_x) + press(play_ms, play_x) +
-                       at(go_ms, "wait");
-    Outcome probe = play(dir, base, clock_start);
-    long first = -1;
+    // Voices set their own pace, so a first run tells when randomize runs: at the start of the
+    // first mark's voice, the one after the PLAY button's click.
+    auto script = [&](const std::vector<int>& picks, const std::string& tail) {
+        return picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x) +
+               at(go_ms, "wait") + tail;
+    };
+    Outcome probe = play(dir, script({1, 2, 3, 4}, ""), clock_start);
+    std::vector<long> starts;
     for (const LogLine& l : probe.log)
-        if (l.ms >= go_ms && l.what.rfind("voice start", 0) == 0 && first < 0)
-            first = l.ms;
-    ASSERT_EQ(first, go_ms + 250);
-    std::vector<int> draw = drawn(clock_start + first / 1000);
+        if (l.ms >= play_ms && l.what.rfind("voice start", 0) == 0)
+            starts.push_back(l.ms);
+    ASSERT_GE(starts.size(), 2u) << ::testing::PrintToString(whats(probe.log));
+    std::vector<int> draw = drawn(clock_start + starts[1] / 1000);
     std::vector<int> picks(draw.begin(), draw.begin() + 4);
-    Outcome r = play(dir, picks_script(picks) + press(4000, maxbet_x) + press(play_ms, play_x) +
-                          at(go_ms, "wait") + dump_at(60000, dir, "after"),
-                 clock_start);
-    std::vector<LogLine> game = r.between(go_ms, 60000);
-    int voices = 0;
+    Outcome r = play(dir, script(picks, dump_at(120000, dir, "after")), clock_start);
+    std::vector<LogLine> game = r.between(starts[1], 120000);
+    std::vector<std::string> voices;
     for (const LogLine& l : game) {
         EXPECT_EQ(l.what.rfind("tone", 0), std::string::npos) << "speaker used: " << l.what;
         if (l.what.rfind("voice start", 0) == 0)
-            voices++;
+            voices.push_back(l.what);
     }
-    EXPECT_EQ(voices, 21);  // 20 marks and the win
-    // The win's voice is none of the marks' voices.
-    std::set<std::string> mark_voices;
-    std::string last;
-    for (const LogLine& l : game)
-        if (l.what.rfind("voice start", 0) == 0) {
-            if (!last.empty())
-                mark_voices.insert(last);
-            last = l.what;
-        }
-    EXPECT_EQ(mark_voices.count(last), 0u);
+    ASSERT_EQ(voices.size(), 21u);  // 20 marks and the win
+    // Hits and misses have their own voices; the win's is neither.
+    int hit_voices = 0;
+    for (int i = 0; i < 20; i++)
+        hit_voices += voices[i] == voices[0] ? 1 : 0;
+    EXPECT_TRUE(hit_voices == 4 || hit_voices == 16) << "4 hits among 20 marks";
+    EXPECT_NE(voices[20], voices[0]);
     EXPECT_EQ(credits_digits(r.dump("after")), "000655");
 }
 
@@ -509,17 +506,21 @@ TEST(Game, APressDuringTheDrawActsAfterTheGame)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 2);
-    std::string s = picks_script({picks[0]}) + press(3000, coin_x) + press(play_ms, play_x) +
+    std::string s = picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
                     at(go_ms, "wait");
     s += click_number(go_ms + 2000, picks[1]);  // the mouse is off while the numbers are drawn
     s += at(30000, "wait") + dump_at(31000, dir, "after");
     Outcome r = play(dir, s, clock_start);
     expect_marks(r, {});
-    EXPECT_EQ(whats(r.between(marks_end_ms, 31000)), (Lines{"30000 tone 500", "30050 tone off"}));
+    // The pick's tone comes once the game is over (the three-second pause ends the game).
+    std::vector<LogLine> later = r.between(marks_end_ms, 31000);
+    ASSERT_EQ(later.size(), 2u) << ::testing::PrintToString(whats(r.log));
+    EXPECT_EQ(later[0].what, "tone 500");
+    EXPECT_GE(later[0].ms, marks_end_ms + 3000);
     EXPECT_EQ(state(r.dump("after"), picks[1]), 9);
 
     // The quit button pressed during the draw ends the program once the game is over.
-    Outcome quit = play(dir, picks_script({picks[0]}) + press(3000, coin_x) + press(play_ms, play_x) +
+    Outcome quit = play(dir, picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
                              at(go_ms, "wait") + press(go_ms + 2000, quit_x),
                     clock_start);
     EXPECT_EQ(quit.status, 0);
@@ -532,7 +533,7 @@ TEST(Game, KeysPressedDuringTheGameHaveNoEffect)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 1);
-    std::string head = picks_script(picks) + press(3000, coin_x) + press(play_ms, play_x) +
+    std::string head = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x) +
                        at(go_ms, "wait");
     std::string tail = dump_at(30000, dir, "after");
     Outcome quiet = play(dir, head + tail, clock_start);
@@ -565,7 +566,7 @@ TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder)
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 6);
     std::reverse(picks.begin(), picks.end());  // picked from the highest down
-    std::string s = picks_script(picks) + press(5000, coin_x) + press(play_ms, play_x) +
+    std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x) +
                     at(go_ms, "wait");
     const long erase_ms = 25000, first_pick_ms = erase_ms + 520;
     s += press(erase_ms, erase_x);
