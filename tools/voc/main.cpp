@@ -1,0 +1,132 @@
+// lumora-voc: voice files to and from WAV, and what a voice file holds.
+//
+//   lumora-voc towav IN.voc OUT.wav   the sound, 16-bit mono at the voice's own rate
+//   lumora-voc tovoc IN.wav OUT.voc   8-bit unsigned mono at the WAV's rate
+//   lumora-voc info FILE.voc          one line: the blocks, the length and the rate
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/voc.h"
+#include "host/wav_file.h"
+
+namespace {
+
+constexpr char kName[] = "lumora-voc";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
+    return 1;
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) error = "read error";
+    return ok;
+}
+
+// A voice file's data blocks: from the offset its header names (26 in every file we write).
+bool load_voc(const std::string& path, std::vector<uint8_t>& bytes, size_t& data, std::string& error) {
+    if (!read_file(path, bytes, error)) return false;
+    if (bytes.size() < host::voc::kHeaderSize || std::memcmp(bytes.data(), host::voc::kHeader, 20) != 0) {
+        error = "not a voice file (no \"Creative Voice File\" header)";
+        return false;
+    }
+    data = bytes[20] | bytes[21] << 8;
+    if (data < host::voc::kHeaderSize || data > bytes.size()) {
+        error = "the header's data offset " + std::to_string(data) + " lies outside the file";
+        return false;
+    }
+    return true;
+}
+
+int towav(const std::string& in, const std::string& out) {
+    std::vector<uint8_t> bytes;
+    size_t data = 0;
+    std::string error;
+    if (!load_voc(in, bytes, data, error)) return fail("cannot read '" + in + "': " + error);
+    host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
+    if (sound.runs.empty()) return fail("'" + in + "' plays no sound; nothing to write");
+    // Everything at the rate of the first sound (one rate in nearly every file).
+    uint32_t rate = sound.runs.front().rate;
+    host::wav::Writer w;
+    if (!w.open(out, rate, error)) return fail("cannot create '" + out + "': " + error);
+    for (const host::voc::Run& r : sound.runs) {
+        std::vector<int16_t> s = host::audio::resample(r.samples, r.rate, rate, 1.0f);
+        w.write(s.data(), s.size());
+    }
+    if (!w.close()) return fail("cannot write '" + out + "'; check the free space");
+    return 0;
+}
+
+int tovoc(const std::string& in, const std::string& out) {
+    host::wav::Sound wav;
+    std::string error;
+    if (!host::wav::read(in, wav, error)) return fail("cannot read '" + in + "': " + error);
+    std::vector<uint8_t> samples(wav.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        long v = std::lround(wav.samples[i] / 256.0) + 128;
+        samples[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    // A rate a time constant gives exactly goes in a type-1 block, which every player knows.
+    std::vector<uint8_t> file;
+    bool exact = false;
+    for (unsigned tc = 0; tc < 256 && !exact; ++tc) {
+        if (host::voc::rate_of(static_cast<uint8_t>(tc)) == wav.rate && 1000000u % (256 - tc) == 0) {
+            file = host::voc::encode(samples, static_cast<uint8_t>(tc));
+            exact = true;
+        }
+    }
+    if (!exact) file = host::voc::encode(samples, wav.rate);
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) return fail("cannot create '" + out + "': " + std::strerror(errno));
+    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) return fail("cannot write '" + out + "'; check the free space");
+    return 0;
+}
+
+int info(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    size_t data = 0;
+    std::string error;
+    if (!load_voc(path, bytes, data, error)) return fail("cannot read '" + path + "': " + error);
+    host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
+    std::string line = path + ": VOC " + std::to_string(bytes[23]) + "." + std::to_string(bytes[22]) + ":";
+    for (size_t i = 0; i < sound.blocks.size(); ++i) line += (i ? ", " : " ") + sound.blocks[i];
+    if (sound.blocks.empty()) line += " no blocks";
+    if (!sound.stopped.empty()) line += " (stopped: " + sound.stopped + ")";
+    char tail[96];
+    size_t frames = 0;
+    for (const host::voc::Run& r : sound.runs) frames += r.samples.size();
+    std::snprintf(tail, sizeof tail, "; %zu frames, %.3f s", frames, sound.seconds());
+    std::printf("%s%s\n", line.c_str(), tail);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: %s towav IN.voc OUT.wav | tovoc IN.wav OUT.voc | info FILE.voc\n", kName);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "towav") == 0) return towav(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "tovoc") == 0) return tovoc(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);
+    return usage();
+}
