@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/audio.h"
@@ -80,6 +81,17 @@ void enter_data_directory() {
                "; give --data a directory that holds KENO.DAT");
 }
 
+// Sets errno when not.
+bool enterable(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return ::access(dir.c_str(), X_OK) == 0;
+}
+
 std::string current_directory() {
     char buf[PATH_MAX];
     if (!::getcwd(buf, sizeof buf)) return "";
@@ -107,9 +119,7 @@ void configure(const Options& options) {
     audio::reset();
 
     // The data directory must be enterable before anything is created on its account.
-    if (!options.data.empty() && ::access(options.data.c_str(), X_OK) != 0) {
-        data_directory_failed(options.data);
-    }
+    if (!options.data.empty() && !enterable(options.data)) data_directory_failed(options.data);
 
     m.backend.reset();
     if (options.headless) {

@@ -78,6 +78,7 @@ exit)
     [ "$(cat log.txt)" = "250 exit 7" ] || fail "log is '$(cat log.txt)'"
     ;;
 bad-option)
+    : >s.txt
     run --headless --frobnicate
     expect_one_line 2 "^lumora: unknown option '--frobnicate'; try 'lumora --help'$"
     run --headless --clock soon
@@ -90,6 +91,9 @@ bad-option)
     expect_one_line 2 "^lumora: unexpected argument 'extra'; try 'lumora --help'$"
     run --headless --data "$work/none"
     expect_one_line 2 "^lumora: cannot enter the data directory '.*/none': No such file or directory; "
+    run --headless --data s.txt --log log.txt
+    expect_one_line 2 "^lumora: cannot enter the data directory 's.txt': Not a directory; "
+    [ ! -e log.txt ] || fail "the log was created before the data directory was checked"
     run --headless --log "$work/none/log.txt"
     expect_one_line 2 "^lumora: cannot create the log '.*/none/log.txt': No such file or directory; "
     ;;
