@@ -11,7 +11,8 @@
 
 namespace image_block {
 
-// 6 + 4 * ((width + 7) / 8) * height.
+// 6 + 4 * ((width + 7) / 8) * height; 0 for a width or height outside 1..65536, which no header
+// can give.
 uint32_t size_for(int width, int height);
 
 // True when `block` holds at least 4 bytes and the size its header gives equals `size`.
@@ -24,7 +25,14 @@ struct Picture {
 
 // Decodes a block whose header matches `size`; false (picture untouched) otherwise.
 bool decode(const uint8_t* block, size_t size, Picture& picture);
-// Encodes a picture (width and height 1..65536, indices 0..15); reserved bytes are 0.
+// Encodes a picture (width and height 1..65536, indices 0..15); reserved bytes are 0. A picture
+// outside those sizes, or with fewer pixels than width * height, gives an empty vector.
 std::vector<uint8_t> encode(const Picture& picture);
+
+// One pixel row: `planes` holds its four plane rows of (width + 7) / 8 bytes, plane 3 first.
+// unpack_row writes `width` colour indices; pack_row writes the plane rows from the low four
+// bits of `width` indices, with the bits past the width 0.
+void unpack_row(const uint8_t* planes, int width, uint8_t* indices);
+void pack_row(const uint8_t* indices, int width, uint8_t* planes);
 
 }  // namespace image_block
