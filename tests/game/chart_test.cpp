@@ -36,7 +36,7 @@ TEST(Chart, ExpectedTextsMatchTheLinesTheLayoutShows)
     ASSERT_EQ(three.size(), 13u);
     EXPECT_EQ(three[1].text, "2 of 3=");
     EXPECT_EQ(three[2].text, "1 coin  -   $1.00");
-    EXPECT_EQ(three[9].text, "3 coins - $126.00");
+    EXPECT_EQ(three[10].text, "3 coins - $126.00");
     EXPECT_EQ(three[12].text, "5 coins - $210.00");
     EXPECT_EQ(three[12].y, 225);
     EXPECT_EQ(expected_chart(1)[2].text, "1 coin  -  $3.00");

@@ -80,7 +80,11 @@ protected:
         }
         std::vector<std::string> out;
         long start = -1;
-        for (size_t i = 0; i < lines.size(); i++) {
+        size_t first = 0;  // the last marker: the log holds the earlier marks too
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].second == "tone 30000")
+                first = i;
+        for (size_t i = first; i < lines.size(); i++) {
             const auto& [ms, what] = lines[i];
             if (what == "tone 30000") {
                 start = ms;

@@ -493,12 +493,11 @@ TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
             voices.push_back(l.what);
     }
     ASSERT_EQ(voices.size(), 21u);  // 20 marks and the win
-    // Hits and misses have their own voices; the win's is neither.
-    int hit_voices = 0;
-    for (int i = 0; i < 20; i++)
-        hit_voices += voices[i] == voices[0] ? 1 : 0;
-    EXPECT_TRUE(hit_voices == 4 || hit_voices == 16) << "4 hits among 20 marks";
+    // The picks are the first four drawn: four hits, then sixteen misses, then the win.
+    for (int i = 1; i < 20; i++)
+        EXPECT_EQ(voices[i], voices[i < 4 ? 0 : 4]) << "mark " << i + 1;
     EXPECT_NE(voices[20], voices[0]);
+    EXPECT_NE(voices[20], voices[4]);
     EXPECT_EQ(credits_digits(r.dump("after")), "000655");
 }
 
