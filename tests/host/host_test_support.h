@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +27,15 @@ public:
 private:
     std::string path_;
 };
+
+// Configures the headless machine with the script file `script` (none when empty) and the log.
+inline void configure_headless_files(const std::string& script, const std::string& log) {
+    host::Options o;
+    o.headless = true;
+    o.script = script;
+    o.log = log;
+    host::configure(o);
+}
 
 // Configures the headless machine; with `script_text` the script is written to a temporary file
 // that lives as long as the returned object.

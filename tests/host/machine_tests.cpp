@@ -198,13 +198,12 @@ TEST(HeadlessClock, EventsInsideADelayArriveInOrderAtTheirTimes) {
 using ::testing::ExitedWithCode;
 
 TEST(HeadlessEnd, UsedUpScriptEndsWithStatus90AndLogsEnd) {
+    // The files are made here: the run ends without the destructors of its own scope.
     host_test::TempFile log("end.log");
+    host_test::TempFile script("end.txt", "120 key 27\n");
     EXPECT_EXIT(
         {
-            auto script = host_test::configure_headless("120 key 27\n");
-            host::Options o = host::options();
-            o.log = log.path();
-            host::configure(o);
+            host_test::configure_headless_files(script.path(), log.path());
             host::read_key();
             host::delay(5);
             host::key_waiting();
@@ -214,9 +213,10 @@ TEST(HeadlessEnd, UsedUpScriptEndsWithStatus90AndLogsEnd) {
 }
 
 TEST(HeadlessEnd, ClickDeliveredDuringAPauseIsStillTakenBeforeTheEnd) {
+    host_test::TempFile script("clicks.txt", "100 click 5 5\n200 click 6 6 1\n");
     EXPECT_EXIT(
         {
-            auto script = host_test::configure_headless("100 click 5 5\n200 click 6 6 1\n");
+            host_test::configure_headless_files(script.path(), "");
             host::delay(500);
             host::key_waiting();  // nothing for the keyboard: the loop gets one more turn
             std::fprintf(stderr, "left presses %u\n", int33(5, 0));
@@ -235,10 +235,7 @@ TEST(HeadlessEnd, ExitAndTerminateAreLoggedWithTheirStatus) {
     for (Case c : {Case{"exit", 3}, Case{"terminate", 4}, Case{"exit", 0}}) {
         EXPECT_EXIT(
             {
-                host::Options o;
-                o.headless = true;
-                o.log = log.path();
-                host::configure(o);
+                host_test::configure_headless_files("", log.path());
                 host::delay(1234);
                 if (std::string(c.how) == "exit") std::exit(c.status);
                 host::terminate(c.status);
