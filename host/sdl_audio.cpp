@@ -1,0 +1,87 @@
+// The sound device: 48000 Hz mono 16-bit, fed from the audio thread by audio::render.
+#include "host/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "host/audio.h"
+
+namespace host::sdl {
+namespace {
+
+// 512 frames, about 10.7 ms: short enough that a tone starts when asked, long enough not to
+// starve on a busy desktop.
+constexpr int kBufferFrames = 512;
+
+void fill(void*, Uint8* stream, int bytes) {
+    audio::render(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)));
+}
+
+}  // namespace
+
+AudioOut::AudioOut(int64_t (*now_us)()) {
+    const char* error = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+    } else {
+        SDL_AudioSpec want{};
+        want.freq = audio::kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = kBufferFrames;
+        want.callback = fill;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the device takes.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            error = SDL_GetError();
+        } else {
+            latency_frames_ = have.samples;
+            audio::set_origin(now_us(), latency_frames_);
+            SDL_PauseAudioDevice(device_, 0);
+            return;
+        }
+    }
+    std::fprintf(stderr, "lumora: no audio device (%s); playing silently\n", error);
+    latency_frames_ = kBufferFrames;
+    silent_ = std::thread(&AudioOut::run_silently, this, now_us);
+}
+
+void AudioOut::run_silently(int64_t (*now_us)()) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<int16_t> buffer(kBufferFrames);
+    audio::set_origin(now_us(), latency_frames_);
+    const auto start = Clock::now();
+    int64_t frames = 0;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        lock.unlock();
+        audio::render(buffer.data(), kBufferFrames);
+        lock.lock();
+        // Paced by the frame count, so the stream keeps step with the clock however long it runs.
+        frames += kBufferFrames;
+        auto next = start + std::chrono::microseconds(frames * 1000000 / audio::kSampleRate);
+        wake_.wait_until(lock, next, [this] { return stopping_; });
+    }
+}
+
+void AudioOut::stop() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (silent_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        silent_.join();
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace host::sdl

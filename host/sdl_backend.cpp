@@ -1,0 +1,240 @@
+// The SDL2 back end: real time, the game window, keyboard and mouse, the sound device.
+//
+// The game polls without pausing, so every poll that finds nothing blocks on the event queue
+// until input arrives or the next frame is due; waits are deadline-based on the monotonic clock.
+// The screen is presented from inside pump, idle and wait_until whenever what it shows changed,
+// at most once per display refresh.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "host/backend.h"
+#include "host/frame.h"
+#include "host/host.h"
+#include "host/keyboard_buffer.h"
+#include "host/mouse_driver.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_keymap.h"
+#include "host/sdl_screen.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point& epoch() {
+    static Clock::time_point start = Clock::now();
+    return start;
+}
+
+int64_t microseconds_since_start() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch()).count();
+}
+
+int clamp_x(int x) {
+    return std::clamp(x, 0, kScreenWidth - 1);
+}
+
+int clamp_y(int y) {
+    return std::clamp(y, 0, kScreenHeight - 1);
+}
+
+// SDL's buttons to the driver's: 0 left, 1 right, 2 centre; -1 for the others.
+int driver_button(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() {
+        epoch() = Clock::now();
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
+        }
+        audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
+    }
+
+    ~SdlBackend() override {
+        audio_.reset();
+        screen_.close();
+        SDL_Quit();
+    }
+
+    bool open_screen() override {
+        if (!screen_.open()) return false;
+        frame_period_us_ = 1000000 / screen_.refresh_hz();
+        next_frame_us_ = now_us();
+        repaint_ = true;
+        pump();
+        return true;
+    }
+
+    void close_screen() override {
+        screen_.close();
+    }
+
+    int64_t now_us() override {
+        return microseconds_since_start();
+    }
+
+    void pump() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        present_if_due();
+    }
+
+    void idle() override {
+        pump();
+        int64_t now = now_us();
+        wait_for_event(next_wake(now + frame_period_us_) - now);
+        pump();
+    }
+
+    void wait_until(int64_t deadline_us) override {
+        for (;;) {
+            pump();
+            int64_t now = now_us();
+            if (now >= deadline_us) return;
+            wait_for_event(next_wake(deadline_us) - now);
+        }
+    }
+
+private:
+    bool frame_pending() const {
+        return screen_.is_open() && (repaint_ || frame_generation() != presented_generation_);
+    }
+
+    // When to stop waiting at the latest: the deadline, or sooner when a frame is waiting to be
+    // shown.
+    int64_t next_wake(int64_t deadline_us) const {
+        return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
+    }
+
+    void present_if_due() {
+        if (!frame_pending()) return;
+        int64_t now = now_us();
+        if (now < next_frame_us_) return;
+        uint64_t generation = frame_generation();
+        screen_.present();
+        presented_generation_ = generation;
+        repaint_ = false;
+        // Frames stay on a grid of refreshes while they come one after another, so that vsync
+        // does not halve the rate; after a quiet spell the grid starts again from now.
+        int64_t base = now - next_frame_us_ < frame_period_us_ ? next_frame_us_ : now;
+        next_frame_us_ = base + frame_period_us_;
+    }
+
+    // Sleeps up to `us` microseconds, or until an event arrives, which is then handled.
+    void wait_for_event(int64_t us) {
+        if (us <= 0) return;
+        // Without a window SDL could only poll for events, and nothing but a signal can come:
+        // sleep in steps of a refresh and look again.
+        if (!screen_.is_open()) us = std::min(us, frame_period_us_);
+        const int64_t until = now_us() + us;
+        if (screen_.is_open() && us >= 1000) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, int(us / 1000))) {
+                handle(event);
+                return;
+            }
+        }
+        int64_t left = until - now_us();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_MOUSEMOTION:
+                mouse_driver::moved(clamp_x(event.motion.x), clamp_y(event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = driver_button(event.button.button);
+                if (button < 0) break;
+                int x = clamp_x(event.button.x), y = clamp_y(event.button.y);
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    mouse_driver::pressed(button, x, y);
+                } else {
+                    mouse_driver::released(button, x, y);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+                key_down(event.key);
+                break;
+            case SDL_KEYUP:
+                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        keyboard::set_shift_flags(sdl::bios_shift_flags(SDL_GetModState()));
+                        [[fallthrough]];
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        repaint_ = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                screen_.recreate_texture();
+                repaint_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                repaint_ = true;
+                break;
+            case SDL_QUIT:
+                // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
+                audio_.reset();
+                std::exit(0);
+            default:
+                break;
+        }
+    }
+
+    void key_down(const SDL_KeyboardEvent& key) {
+        switch (sdl::host_key(key.keysym.sym, key.keysym.mod)) {
+            case sdl::HostKey::kFullscreen:
+                if (!key.repeat) screen_.toggle_fullscreen();
+                return;
+            case sdl::HostKey::kScreenshot:
+                if (!key.repeat) sdl::save_screenshot();
+                return;
+            case sdl::HostKey::kNone:
+                break;
+        }
+        sdl::DosKey dos = sdl::dos_key(key.keysym.sym, key.keysym.mod);
+        if (dos.kind == sdl::DosKey::kCharacter) keyboard::push(dos.code);
+        if (dos.kind == sdl::DosKey::kExtended) keyboard::push_extended(dos.code);
+    }
+
+    std::unique_ptr<sdl::AudioOut> audio_;
+    sdl::Screen screen_;
+    uint64_t presented_generation_ = 0;
+    bool repaint_ = false;
+    int64_t frame_period_us_ = 1000000 / 60;
+    int64_t next_frame_us_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend() {
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace host
