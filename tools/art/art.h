@@ -1,0 +1,24 @@
+// The game's pictures, each drawn by code.
+#pragma once
+
+#include <array>
+
+#include "tools/art/canvas.h"
+
+namespace art {
+
+Canvas title_picture();                 // 313 x 177, shown at (165, 120)
+std::array<Canvas, 4> board_strips();   // 440 x 84 each, numbers 1-20, 21-40, 41-60, 61-80
+Canvas side_panel();                    // 184 x 97 at (452, 4)
+// The push buttons, 40 x 40: PLAY, quit, coin, max-bet, erase (the file's order).
+enum class Button { play, quit, coin, max_bet, erase };
+Canvas button(Button which);
+Canvas icon();                          // 128 x 128, for the desktop entry
+
+// A keno ball with its number, `radius` pixels, centred at (cx, cy).
+void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);
+// The name in big shaded letters, `height` pixels tall; returns its mask at the scale drawn.
+Mask name_mask(int height, int& width);
+void draw_name(Canvas& canvas, int x, int y, int height, int depth);
+
+}  // namespace art
