@@ -54,7 +54,8 @@ bool decode(const uint8_t* block, size_t size, Picture& picture) {
     const size_t row_bytes = 4 * static_cast<size_t>(plane_row_bytes(width));
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        unpack_row(block + 4 + y * row_bytes, width, pixels.data() + static_cast<size_t>(y) * width);
+        unpack_row(block + 4 + y * row_bytes, width,
+                   pixels.data() + static_cast<size_t>(y) * width);
     picture.width = width;
     picture.height = height;
     picture.pixels = std::move(pixels);

@@ -38,7 +38,8 @@ TEST_F(DrawingTest, PaletteBlackoutAndRestoreLeaveEveryIndexAlone) {
     for (int i = 1; i <= 15; ++i) EXPECT_EQ(host::palette_register(i), 0) << i;
     EXPECT_EQ(host::palette_register(0), 0);
     setallpalette(&saved);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(host::palette_register(i), host::kDefaultPalette[i]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(host::palette_register(i), host::kDefaultPalette[i]) << i;
     EXPECT_SCREEN_EQ(snapshot(), busy_screen());
 }
 
@@ -155,7 +156,8 @@ TEST_F(DrawingTest, LinesReachingOffTheScreenDrawOnlyTheirOnScreenPart) {
 TEST_F(DrawingTest, TextRedrawnInTheBackgroundColourLeavesExactlyTheBackground) {
     fill_screen(4);
     Screen background = snapshot();
-    const char* texts[] = {"HITS:", "0123456789-", "1 coins -   $112.00", "!\"#$%&'()*+,./:;<=>?@[\\]^_`{|}~"};
+    const char* texts[] = {"HITS:", "0123456789-", "1 coins -   $112.00",
+                           "!\"#$%&'()*+,./:;<=>?@[\\]^_`{|}~"};
     int y = 340;
     for (const char* t : texts) {
         setcolor(15);
@@ -186,7 +188,8 @@ TEST_F(DrawingTest, TextWritesOnlyGlyphPixelsEightApart) {
             if (!s[i]) continue;
             ++lit;
             int x = i % kW, y = i / kW;
-            EXPECT_TRUE(x >= 100 && x < 108 && y >= 50 && y < 58) << char(c) << " at " << x << "," << y;
+            EXPECT_TRUE(x >= 100 && x < 108 && y >= 50 && y < 58)
+                << char(c) << " at " << x << "," << y;
         }
         EXPECT_GT(lit, 0) << char(c);
         glyphs.insert(s);
@@ -217,7 +220,9 @@ TEST_F(DrawingTest, TextIsCutAtTheScreenEdges) {
     struct Case {
         int x, y;
     };
-    for (Case c : {Case{-3, -5}, {636, 475}, {-7, 200}, {200, 479}, {INT_MIN, 0}, {INT_MAX, INT_MAX}}) {
+    const Case cases[] = {{-3, -5},   {636, 475},   {-7, 200},
+                          {200, 479}, {INT_MIN, 0}, {INT_MAX, INT_MAX}};
+    for (Case c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         cleardevice();
         outtextxy(c.x, c.y, "W");

@@ -174,7 +174,8 @@ TEST_F(FloodScreenTest, TheScreenEdgeBoundsTheArea) {
     floodfill(5, 5, 0);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            uint8_t want = (x < 30 && y < 20) ? 9 : (x == 30 && y <= 20) || (y == 20 && x <= 30) ? 0 : 4;
+            bool box = (x == 30 && y <= 20) || (y == 20 && x <= 30);
+            uint8_t want = (x < 30 && y < 20) ? 9 : box ? 0 : 4;
             ASSERT_EQ(getpixel(x, y), want) << x << "," << y;
         }
 }

@@ -45,7 +45,8 @@ inline std::string first_difference(const Screen& a, const Screen& b) {
     return "none";
 }
 
-#define EXPECT_SCREEN_EQ(a, b) EXPECT_TRUE((a) == (b)) << "first difference " << first_difference(a, b)
+#define EXPECT_SCREEN_EQ(a, b) \
+    EXPECT_TRUE((a) == (b)) << "first difference " << first_difference(a, b)
 
 class GraphicsTest : public ::testing::Test {
 protected:
