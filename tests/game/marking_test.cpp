@@ -8,6 +8,7 @@
 
 #include "BOARD.H"
 #include "graphics/dos.h"
+#include "sound/BLASTER.H"
 #include "screen.h"
 
 namespace {
@@ -161,6 +162,40 @@ TEST_F(Marking, TwoDigitFormFollowsEveryRuleAndFillsBothDigits)
         EXPECT_EQ(hm, r.hm_after) << r.name;
         EXPECT_EQ(hits, r.hits_after) << r.name;
     }
+}
+
+TEST_F(Marking, WithTheVoiceDriverEachCueIsWaitedForToItsEndThenPauses)
+{
+    // The voice driver and two voices the build makes, loaded as start-up does.
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(LUMORA_DATA), 0);
+    ASSERT_EQ(load_drv(), 0);
+    ASSERT_EQ(init_drv(), 0);
+    set_status(&voice_stat);
+    ASSERT_EQ(load_snd("KNODATA2.DAT", &ht), 0);
+    ASSERT_EQ(load_snd("KNODATA3.DAT", &ms), 0);
+    ASSERT_EQ(chdir(here), 0);
+    sbhere = 1;
+    const boardcell& b = board[0];
+    struct Cue { const char* name; int colour, onoroff; };
+    for (const Cue& c : {Cue{"pick", 15, 0}, Cue{"unpick", 9, 0}, Cue{"miss", 15, 1},
+                         Cue{"hit", 9, 1}}) {
+        paint(b.jo, b.ko, c.colour);
+        onoroff = int16_t(c.onoroff);
+        hm = 3;
+        Lines log = logged_during([] { changeone(board[0].jo, board[0].ko); });
+        ASSERT_EQ(log.size(), 3u) << c.name << ": " << ::testing::PrintToString(log);
+        EXPECT_EQ(log[0].rfind("+0 voice start", 0), 0u) << c.name;
+        long end = std::atol(log[1].c_str() + 1);
+        EXPECT_EQ(log[1], "+" + std::to_string(end) + " voice end") << c.name;
+        // 250 ms after the voice, plus at most the 10 ms between two looks at the status word.
+        long back = std::atol(log[2].c_str() + 1);
+        EXPECT_GE(back, end + 250) << c.name;
+        EXPECT_LE(back, end + 260) << c.name;
+    }
+    uninstall_drv();
+    sbhere = 0;
 }
 
 TEST_F(Marking, ScanCountsOnlyPickedNumbersAndFollowsWithTheChart)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -18,12 +19,31 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
+// The data directories made by one test program, removed when it ends.
+struct Scratch {
+    std::vector<std::string> dirs;
+    ~Scratch()
+    {
+        for (const std::string& d : dirs)
+            std::filesystem::remove_all(d);
+    }
+};
+Scratch scratch;
+
 }  // namespace
 
 std::vector<uint8_t> Outcome::dump(const std::string& name) const
 {
     std::string bytes = slurp(dir + "/" + name);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> relative(const std::vector<LogLine>& lines)
+{
+    std::vector<std::string> out;
+    for (const LogLine& l : lines)
+        out.push_back("+" + std::to_string(l.ms - lines.front().ms) + " " + l.what);
+    return out;
 }
 
 std::vector<LogLine> Outcome::between(long from_ms, long to_ms) const
@@ -39,6 +59,7 @@ std::string data_dir(const std::vector<std::string>& files)
 {
     char pattern[] = "/tmp/lumora-game-XXXXXX";
     std::string dir = mkdtemp(pattern);
+    scratch.dirs.push_back(dir);
     for (const std::string& f : files) {
         std::string from = std::string(LUMORA_DATA) + "/" + f;
         std::string to = dir + "/" + f;
@@ -104,7 +125,11 @@ Outcome play(const std::string& dir, const std::string& script, long clock,
 
 std::string click_at(long ms, int x, int y)
 {
-    return std::to_string(ms) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    std::string s = std::to_string(ms) + " click " + std::to_string(x) + " " + std::to_string(y) +
+                    "\n";
+    for (int i = 1; i <= 3; i++)
+        s += std::to_string(ms + i) + " wait\n";
+    return s;
 }
 
 std::string click_number(long ms, int n)
