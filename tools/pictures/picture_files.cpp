@@ -25,14 +25,31 @@ int index_of(uint32_t rgb) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    // Nothing this tool reads comes near this size; it keeps a device or a wrong file from
+    // filling the memory.
+    constexpr size_t kLimit = 64 << 20;
+    std::error_code failed;
+    if (fs::is_directory(path, failed)) {
+        error = path + ": is a folder, not a file; give the path of the file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open it (" + std::strerror(errno) + "); check the path";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.clear();
+    char chunk[65536];
+    while (in && bytes.size() <= kLimit) {
+        in.read(chunk, sizeof chunk);
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    }
     if (in.bad()) {
         error = path + ": cannot read it; check the file";
+        return false;
+    }
+    if (bytes.size() > kLimit) {
+        error = path + ": is larger than 64 MiB, far too large for a picture file; check the path";
         return false;
     }
     return true;
