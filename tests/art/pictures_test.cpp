@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BOARD.H"
 #include "host/png_file.h"
 #include "tools/pictures/layout.h"
 #include "tools/pictures/picture_files.h"
@@ -60,6 +61,39 @@ TEST(BuiltPictures, PassEveryRule) {
     std::vector<uint8_t> bytes = built_file();
     EXPECT_EQ(bytes.size(), pictures::kFileSize);
     EXPECT_EQ(joined(pictures::check(bytes.data(), bytes.size())), "");
+}
+
+// Marking a number floods its figures from the fill points; a figure whose white falls apart
+// into pieces would stay partly white. Every white pixel of a cell must be reached.
+TEST(BuiltPictures, EveryFigureChangesColourWhole) {
+    std::vector<uint8_t> bytes = built_file();
+    std::vector<std::string> faults;
+    pictures::Blocks blocks = pictures::read_blocks(bytes.data(), bytes.size(), faults);
+    std::vector<uint8_t> screen = pictures::playing_screen(blocks);
+    auto flood = [&](int x, int y) {
+        std::vector<int> todo{y * 640 + x};
+        screen[todo[0]] = 9;
+        while (!todo.empty()) {
+            int at = todo.back();
+            todo.pop_back();
+            int px = at % 640, py = at / 640;
+            for (int next : {px > 0 ? at - 1 : -1, px < 639 ? at + 1 : -1,
+                             py > 0 ? at - 640 : -1, py < 479 ? at + 640 : -1})
+                if (next >= 0 && screen[next] != 0 && screen[next] != 9) {
+                    screen[next] = 9;
+                    todo.push_back(next);
+                }
+        }
+    };
+    for (int n = 1; n <= 80; ++n) {
+        const boardcell& cell = board[n - 1];
+        flood(cell.jo, cell.ko);
+        if (n >= 10) flood(cell.lo, cell.mo);
+        int white = 0;
+        for (int y = cell.top; y <= cell.bottom; ++y)
+            for (int x = cell.left; x <= cell.right; ++x) white += screen[y * 640 + x] == 15;
+        EXPECT_EQ(white, 0) << "number " << n;
+    }
 }
 
 // Number 23 lies in strip 2: its box is (98, 94)-(135, 129), fill points (109, 101) and
