@@ -71,6 +71,12 @@ bool Screen::open() {
         close();
         return false;
     };
+    // A game window belongs on the desktop. Left to itself SDL would fall back to drivers that
+    // show nothing (offscreen, dummy) and start the game unseen; those, and the console's own
+    // drivers, are used only when SDL_VIDEODRIVER asks for them.
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("");
 
     const int scale = default_scale();

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The SDL back end in a real X window: a private Xvfb, the window probe, xdotool as the person.
+# Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
+
+probe=$1 close_window=$2 png_check=$3
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool); the window tests need it"
+        exit 77
+    fi
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=
+probe_pid=
+cleanup() {
+    [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Waits up to 10 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Xvfb picks a free display itself and writes its number, so parallel runs never collide.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+if ! wait_for test -s "$tmp/display"; then
+    echo "FAIL: Xvfb did not start:"
+    cat "$tmp/xvfb.log"
+    exit 1
+fi
+export DISPLAY=:$(head -n 1 "$tmp/display")
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw
+
+# Starts the probe with the given environment assignments; waits for its window.
+start_probe() {
+    : >"$tmp/out"
+    : >"$tmp/err"
+    env "$@" "$probe" >"$tmp/out" 2>"$tmp/err" &
+    probe_pid=$!
+    if ! wait_for grep -q '^ready' "$tmp/out" || ! wait_for xdotool search --name '^Lumora$' >/dev/null; then
+        echo "FAIL: the probe's window did not appear"
+        cat "$tmp/err"
+        exit 1
+    fi
+    window=$(xdotool search --name '^Lumora$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
+}
+
+# Waits for the probe to end; sets `status`.
+wait_probe() {
+    for _ in $(seq 100); do
+        kill -0 "$probe_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$probe_pid" 2>/dev/null; then
+        status=timeout
+    else
+        wait "$probe_pid"
+        status=$?
+    fi
+    probe_pid=
+}
+
+# The lines the probe printed that start with $1, e.g. "press" or "key".
+lines() {
+    grep "^$1 " "$tmp/out" | sed "s/^$1 //"
+}
+
+# ---- One run: window, mouse, keyboard, screenshot, closing it ----------------------------------
+
+mkdir -p "$tmp/home/Pictures" "$tmp/pictures"
+start_probe HOME="$tmp/home" XDG_PICTURES_DIR="$tmp/pictures"
+
+grep -qx 'ready mouse yes' "$tmp/out" || fail "the mouse driver reports no mouse: $(head -n 1 "$tmp/out")"
+
+# The largest whole scale that fits 1920 x 1080 with room for a title bar is 2.
+scale=2
+[ "$WIDTH" = $((640 * scale)) ] && [ "$HEIGHT" = $((480 * scale)) ] ||
+    fail "window is ${WIDTH}x$HEIGHT, expected $((640 * scale))x$((480 * scale))"
+
+# Clicks at window positions reach the driver in 640 x 480 pixels: X Y BUTTON (xdotool 1 left,
+# 2 middle, 3 right) and the press the driver reports: BUTTON X Y (0 left, 1 right, 2 middle).
+clicks=(
+    "0 0 1|0 0 0"
+    "201 101 1|0 100 50"
+    "1279 959 3|1 639 479"
+    "640 480 2|2 320 240"
+    "3 957 1|0 1 478"
+)
+expected_presses=
+for c in "${clicks[@]}"; do
+    read -r x y b <<<"${c%%|*}"
+    xdotool mousemove --window "$window" "$x" "$y" click "$b"
+    expected_presses+="${c##*|}"$'\n'
+done
+wait_for test "$(lines press | wc -l)" -ge "${#clicks[@]}"
+[ "$(lines press)"$'\n' = "$expected_presses" ] ||
+    fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press)"
+
+# Keys typed into the window arrive as getch codes. Shift alone, Alt+Enter (fullscreen; without a
+# window manager the X server keeps the window as it is, so only its not reaching the game is
+# checked) and F12 (screenshot) give nothing; the final z shows everything before it has arrived.
+xdotool key --delay 20 a shift+a Return Escape BackSpace Tab ctrl+c shift+Tab F1 F10 F11 \
+    Up Home Delete KP_Enter Shift_L alt+Return alt+Return F12 z
+expected_keys="97 65 13 27 8 9 3 0:15 0:59 0:68 0:133 0:72 0:71 0:83 13 122"
+wait_for grep -qx 'key 122' "$tmp/out"
+[ "$(lines key | tr '\n' ' ')" = "$expected_keys " ] ||
+    fail "keys: expected $expected_keys, got $(lines key | tr '\n' ' ')"
+
+# F12 wrote the picture as shown, in $XDG_PICTURES_DIR, and said where.
+wait_for grep -q 'screenshot saved to' "$tmp/err"
+shot=$(ls "$tmp/pictures"/lumora-*.png 2>/dev/null | head -n 1)
+if [ -z "$shot" ]; then
+    fail "no screenshot in \$XDG_PICTURES_DIR; stderr: $(cat "$tmp/err")"
+else
+    [[ $(basename "$shot") =~ ^lumora-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "screenshot name $(basename "$shot")"
+    grep -qx "lumora: screenshot saved to $shot" "$tmp/err" || fail "no line naming $shot: $(cat "$tmp/err")"
+    "$png_check" "$shot" || fail "the screenshot is not the picture shown"
+fi
+
+# More F12s within the same second keep the earlier pictures.
+pictures_at_least() {
+    [ "$(find "$tmp/pictures" -name 'lumora-*.png' | wc -l)" -ge "$1" ]
+}
+xdotool key F12 F12
+wait_for pictures_at_least 3 || fail "repeated screenshots overwrote each other: $(ls "$tmp/pictures")"
+
+# The window's close button ends the program with status 0.
+"$close_window" "$window"
+wait_probe
+[ "$status" = 0 ] || fail "closing the window: status $status, expected 0"
+
+# ---- Ctrl+C, and screenshots in $HOME when there is no pictures directory ----------------------
+
+mkdir -p "$tmp/bare"
+start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing"
+xdotool key F12
+wait_for grep -q 'screenshot saved to' "$tmp/err"
+ls "$tmp/bare"/lumora-*.png >/dev/null 2>&1 || fail "no screenshot in \$HOME: $(cat "$tmp/err")"
+kill -INT "$probe_pid"
+wait_probe
+[ "$status" = 0 ] || fail "Ctrl+C: status $status, expected 0"
+
+# ---- No display ---------------------------------------------------------------------------------
+
+env -u DISPLAY SDL_AUDIODRIVER=dummy "$probe" >"$tmp/out" 2>"$tmp/err"
+status=$?
+[ "$status" = 5 ] || fail "no display: status $status, expected 5"
+[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q '^lumora: cannot open the game window: .*--headless\.$' "$tmp/err" ||
+    fail "no display: expected one line saying what to do, got: $(cat "$tmp/err")"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures window checks failed"
+    exit 1
+fi
+echo "all window checks passed"
