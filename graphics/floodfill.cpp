@@ -10,6 +10,7 @@
 //
 // It works a row span at a time with an explicit stack of seeds and a bitmap of the pixels
 // already filled, so it never recurses and fills the whole screen in one pass over it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct Seed {
 
 constexpr int kPixels = screen::kWidth * screen::kHeight;
 
+// One bit a pixel: filled by the fill in progress. A row is exactly ten words.
 uint64_t filled[kPixels / 64];
+static_assert(screen::kWidth % 64 == 0);
 
 bool is_filled(int x, int y) {
     int i = y * screen::kWidth + x;
@@ -50,7 +53,8 @@ void floodfill(int x, int y, int border) {
     const uint8_t fill = screen::fill_index();
     if (screen::row(y)[x] == edge) return;
 
-    std::memset(filled, 0, sizeof filled);
+    // The bitmap is all clear between calls; only the rows this fill reached are cleared after.
+    int top = y, bottom = y;
     static std::vector<Seed> seeds;
     seeds.clear();
     seeds.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
@@ -64,22 +68,33 @@ void floodfill(int x, int y, int border) {
         seeds.pop_back();
         if (is_filled(s.x, s.y)) continue;
         uint8_t* row = screen::row(s.y);
-        int left = s.x, right = s.x;
-        while (left > 0 && row[left - 1] != edge) --left;
-        while (right < screen::kWidth - 1 && row[right + 1] != edge) ++right;
+        const void* stop = memrchr(row, edge, s.x);
+        const int left = stop ? static_cast<const uint8_t*>(stop) - row + 1 : 0;
+        stop = std::memchr(row + s.x, edge, screen::kWidth - s.x);
+        const int right = stop ? static_cast<const uint8_t*>(stop) - row - 1 : screen::kWidth - 1;
         std::memset(row + left, fill, right - left + 1);
         mark_filled(left, right, s.y);
+        top = std::min<int>(top, s.y);
+        bottom = std::max<int>(bottom, s.y);
 
+        // One seed for every run of the rows above and below that touches this span.
         for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
             if (ny < 0 || ny >= screen::kHeight) continue;
             const uint8_t* next = screen::row(ny);
-            for (int nx = left; nx <= right; ++nx) {
-                if (next[nx] == edge) continue;
+            int nx = left;
+            while (nx <= right) {
+                if (next[nx] == edge) {
+                    ++nx;
+                    continue;
+                }
                 if (!is_filled(nx, ny))
                     seeds.push_back({static_cast<int16_t>(nx), static_cast<int16_t>(ny)});
-                while (nx < right && next[nx + 1] != edge) ++nx;
+                stop = std::memchr(next + nx, edge, right - nx + 1);
+                nx = stop ? static_cast<const uint8_t*>(stop) - next + 1 : right + 1;
             }
         }
     }
+    std::memset(filled + top * screen::kWidth / 64, 0,
+                (bottom - top + 1) * screen::kWidth / 64 * sizeof filled[0]);
     host::video_changed();
 }

@@ -3,6 +3,7 @@
 // A block handed to putimage must hold the imagesize bytes its own header gives: putimage reads
 // the header and trusts it (the program checks every block it loads before drawing it).
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -75,10 +76,13 @@ void putimage(int left, int top, const void* bitmap, int op) {
     for (long long y = y0; y < y1; ++y) {
         image_block::unpack_row(block + 4 + y * row_bytes, width, indices.data());
         uint8_t* out = screen::row(static_cast<int>(top + y)) + (left + x0);
+        if (op == COPY_PUT) {
+            std::memcpy(out, indices.data() + x0, x1 - x0);
+            continue;
+        }
         for (long long x = x0; x < x1; ++x, ++out) {
             const uint8_t in = indices[x];
             switch (op) {
-            case COPY_PUT: *out = in; break;
             case XOR_PUT: *out ^= in; break;
             case OR_PUT: *out |= in; break;
             case AND_PUT: *out &= in; break;

@@ -1,6 +1,8 @@
 // The image block codec: the one place that knows how getimage/putimage lay pixels out.
 #include "graphics/image_block.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace image_block {
@@ -26,14 +28,32 @@ bool header_matches(const uint8_t* block, size_t size) {
     return size_for(width, height) == size;
 }
 
+// spread[b] holds the eight bits of b as eight bytes 0 or 1, the most significant bit in the
+// lowest byte, so that one plane byte turns into eight pixels' bits at once.
+struct Spread {
+    uint64_t bytes[256];
+    constexpr Spread() : bytes() {
+        for (int b = 0; b < 256; ++b)
+            for (int bit = 0; bit < 8; ++bit)
+                if (b & (0x80 >> bit)) bytes[b] |= uint64_t{1} << (8 * bit);
+    }
+};
+constexpr Spread spread;
+
 void unpack_row(const uint8_t* planes, int width, uint8_t* indices) {
     const int bytes = plane_row_bytes(width);
-    for (int x = 0; x < width; ++x) {
-        const int byte = x >> 3, bit = 7 - (x & 7);
-        uint8_t index = 0;
-        for (int plane = 3; plane >= 0; --plane)
-            index |= ((planes[(3 - plane) * bytes + byte] >> bit) & 1) << plane;
-        indices[x] = index;
+    for (int byte = 0; byte < bytes; ++byte) {
+        const uint64_t eight = spread.bytes[planes[byte]] << 3 |
+                               spread.bytes[planes[bytes + byte]] << 2 |
+                               spread.bytes[planes[2 * bytes + byte]] << 1 |
+                               spread.bytes[planes[3 * bytes + byte]];
+        uint8_t* out = indices + 8 * byte;
+        const int count = std::min(8, width - 8 * byte);
+        if (count == 8 && std::endian::native == std::endian::little) {
+            std::memcpy(out, &eight, 8);
+        } else {
+            for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(eight >> (8 * i));
+        }
     }
 }
 
