@@ -56,13 +56,9 @@ public:
 
     void idle() override {
         if (next_ == events_.size()) {
-            // The script is used up. Input it gave that the program has not taken yet (a click
-            // delivered during a pause) gets one more turn of the program's loop; input it never
-            // asks for (a right click) does not keep the run alive.
-            if (input_pending() && !last_turn_) {
-                last_turn_ = true;
-                return;
-            }
+            // The script is used up and the program is waiting for input (the machine idles
+            // only a program that has been quiet since its last input query, so input that the
+            // script gave has been taken by now).
             event_log::write(now_, "end");
             end_run(90, false);
         }
@@ -73,14 +69,6 @@ public:
 private:
     int64_t at(size_t i) const { return events_[i].ms * 1000; }
 
-    static bool input_pending() {
-        if (!keyboard::empty()) return true;
-        for (int button = 0; button < 3; ++button) {
-            if (mouse_driver::press_pending(button) || mouse_driver::release_pending(button))
-                return true;
-        }
-        return false;
-    }
 
     void deliver_due() {
         while (next_ < events_.size() && at(next_) <= now_) deliver(events_[next_++]);
@@ -91,7 +79,6 @@ private:
     void advance_to(int64_t us) {
         if (us <= now_) return;
         now_ = us;
-        last_turn_ = false;
         if (!capturing_) return;
         int64_t target = audio::frame_at(now_);
         int16_t chunk[4096];
@@ -104,7 +91,6 @@ private:
 
     void deliver(const script::Event& e) {
         using script::Verb;
-        last_turn_ = false;
         switch (e.verb) {
             case Verb::key: keyboard::push(e.value); break;
             case Verb::key_extended: keyboard::push_extended(e.value); break;
@@ -155,7 +141,6 @@ private:
     size_t next_ = 0;
     int64_t now_ = 0;
     bool capturing_ = false;
-    bool last_turn_ = false;  // the program had its turn at the input left after the script
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "host/backend.h"
+#include "host/machine.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 
@@ -82,13 +83,14 @@ void set_shift_flags(uint8_t flags) {
 
 bool key_waiting() {
     backend().pump();
-    if (keyboard::empty()) backend().idle();
+    if (keyboard::empty()) idle_if_quiet();
     return !keyboard::empty();
 }
 
 int read_key() {
     backend().pump();
     while (keyboard::empty()) backend().idle();
+    input_taken();
     return keyboard::pop();
 }
 

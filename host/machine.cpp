@@ -19,6 +19,7 @@
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
+#include "host/frame.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
@@ -26,8 +27,19 @@
 namespace host {
 namespace {
 
+// What the program has visibly done so far; unchanged between two input queries means it was
+// quiet in between.
+struct Activity {
+    uint64_t frame = 0;   // frame_generation(): drawing, palette, pointer
+    int64_t clock = -1;   // the back end's clock: pauses, sound
+    uint64_t taken = 0;   // input handed to the program
+    bool operator==(const Activity&) const = default;
+};
+
 struct Machine {
     Options options;
+    Activity last_query;
+    uint64_t inputs_taken = 0;
     std::unique_ptr<Backend> backend;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
@@ -102,8 +114,22 @@ std::string current_directory() {
 
 }  // namespace
 
+void idle_if_quiet() {
+    Machine& m = machine();
+    Backend& b = backend();
+    Activity now{frame_generation(), b.now_us(), m.inputs_taken};
+    bool quiet = now == m.last_query;
+    m.last_query = now;
+    if (quiet) b.idle();
+}
+
+void input_taken() {
+    ++machine().inputs_taken;
+}
+
 void configure(const Options& options) {
     Machine& m = machine();
+    m.last_query = Activity{};
     if (m.backend) {
         // A second configure (tests): the previous run's files are complete.
         event_log::close();

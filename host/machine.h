@@ -18,6 +18,15 @@ void reset_video();
 // one line `message` on the error stream, then the run ends with status 2.
 [[noreturn]] void fail_start(const std::string& message);
 
+// An input query (kbhit, the mouse's press and release counts) found nothing to report. The back
+// end idles (the SDL loop sleeps until an event or the next frame, the headless clock moves on to
+// the next scripted event) only when the program has been quiet since its previous input query:
+// it has not drawn, waited or taken input. Otherwise the query reports nothing at once, so that
+// the program acts on what it took before time moves on, as it would on the real machine.
+void idle_if_quiet();
+// Input was handed to the program: a key, or a non-zero press or release count.
+void input_taken();
+
 // The directory the program was started in, with a trailing '/'; paths the user gave relative to
 // it keep meaning the same file after the machine enters the data directory.
 const std::string& start_directory();

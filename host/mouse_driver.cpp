@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/backend.h"
+#include "host/machine.h"
 #include "host/far_memory.h"
 #include "host/host.h"
 
@@ -180,7 +181,7 @@ void set_range(int& lo, int& hi, uint16_t cx, uint16_t dx) {
 void button_counts(Registers& regs, Counter (&counters)[kButtons], bool (*pending)(int)) {
     const int button = regs.bx;
     backend().pump();
-    if (!valid_button(button) || !pending(button)) backend().idle();
+    if (!valid_button(button) || !pending(button)) idle_if_quiet();
     regs.ax = driver.buttons;
     if (!valid_button(button)) {
         regs.bx = 0;
@@ -190,6 +191,7 @@ void button_counts(Registers& regs, Counter (&counters)[kButtons], bool (*pendin
     }
     Counter& c = counters[button];
     regs.bx = c.count;
+    if (c.count) input_taken();
     regs.cx = uint16_t(c.count ? c.x : driver.x);
     regs.dx = uint16_t(c.count ? c.y : driver.y);
     c.count = 0;
@@ -280,7 +282,7 @@ void int33(Registers& regs) {
     // answers AX = 0). Polls still keep the back end alive.
     if (!driver.present) {
         if (service == 3 || service == 5 || service == 6 || service == 11) backend().pump();
-        if (service == 5 || service == 6) backend().idle();
+        if (service == 5 || service == 6) idle_if_quiet();
         return;
     }
 

@@ -30,15 +30,6 @@ std::string dump_at(long ms, const std::string& dir, const std::string& name)
     return at(ms, "dump " + dir + "/" + name);
 }
 
-// Waits at ms to ms + 3: a press that came while the game was busy is acted on by then (see
-// click_at).
-std::string settle(long ms)
-{
-    std::string s;
-    for (int i = 0; i <= 3; i++)
-        s += at(ms + i, "wait");
-    return s;
-}
 
 // Buttons by their top-left corner; a click lands in the middle.
 std::string press(long ms, int x1) { return click_at(ms, x1 + 20, 450); }
@@ -132,11 +123,11 @@ std::vector<int> not_drawn(const std::vector<int>& draw, size_t count)
     return out;
 }
 
-// A game in speaker mode: the picks at 1000, 2000, ..., the coins, PLAY at `play_ms`, and the
-// event at `go_ms` after which the game step runs (the loop waits for input in between).
-// randomize then runs 250 ms after go_ms, and each of the 20 marks takes its 25 ms tone and
-// 250 ms pause.
-constexpr long play_ms = 8000, go_ms = 9000, first_mark_ms = go_ms + 250;
+// A game in speaker mode: the picks at 1000, 2000, ..., the coins, PLAY at `play_ms`. The game
+// step starts at `go_ms`, when PLAY's press animation (10 + 250 + 10 + 250 ms) is over;
+// randomize then runs 250 ms later, and each of the 20 marks takes its 25 ms tone and 250 ms
+// pause.
+constexpr long play_ms = 8000, go_ms = play_ms + 520, first_mark_ms = go_ms + 250;
 constexpr long marks_end_ms = first_mark_ms + 20 * 275;
 constexpr long clock_start = 5000;
 const std::vector<int> game_draw = drawn(clock_start + first_mark_ms / 1000);
@@ -309,9 +300,10 @@ TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
     s += click_at(4100, 60, 48);  // between rows 0 and 1
     s += dump_at(4500, dir, "gap");
     Outcome r = play(dir, s);
-    EXPECT_EQ(relative(r.between(1000, 2000)), (Lines{"+0 tone 500", "+50 tone off"}));
-    EXPECT_EQ(relative(r.between(2000, 3000)), (Lines{"+0 tone 100", "+50 tone off"}));
-    EXPECT_EQ(relative(r.between(3000, 4000)), (Lines{"+0 tone 500", "+50 tone off"}));
+    // Each press acts at the moment it is made.
+    EXPECT_EQ(whats(r.between(1000, 2000)), (Lines{"1000 tone 500", "1050 tone off"}));
+    EXPECT_EQ(whats(r.between(2000, 3000)), (Lines{"2000 tone 100", "2050 tone off"}));
+    EXPECT_EQ(whats(r.between(3000, 4000)), (Lines{"3000 tone 500", "3050 tone off"}));
     EXPECT_TRUE(r.between(4000, 4500).empty()) << ::testing::PrintToString(whats(r.log));
     Dump picked = r.dump("picked"), unpicked = r.dump("unpicked"), two = r.dump("23");
     EXPECT_EQ(state(picked, 5), 9);
@@ -404,7 +396,6 @@ TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 3);
     std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
-    s += at(go_ms, "wait");
     s += dump_at(marks_end_ms + 1000, dir, "drawn");
     s += dump_at(marks_end_ms + 4000, dir, "after");
     Outcome r = play(dir, s, clock_start);
@@ -435,7 +426,6 @@ TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
     std::string dir = speaker_dir();
     std::vector<int> picks(game_draw.begin(), game_draw.begin() + 4);  // four of four
     std::string s = picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x);
-    s += at(go_ms, "wait");
     s += dump_at(marks_end_ms + 1000, dir, "won");
     s += dump_at(marks_end_ms + 4000, dir, "after");
     Outcome r = play(dir, s, clock_start);
@@ -469,8 +459,7 @@ TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
     // Voices set their own pace, so a first run tells when randomize runs: at the start of the
     // first mark's voice, the one after the PLAY button's click.
     auto script = [&](const std::vector<int>& picks, const std::string& tail) {
-        return picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x) +
-               at(go_ms, "wait") + tail;
+        return picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x) + tail;
     };
     Outcome probe = play(dir, script({1, 2, 3, 4}, ""), clock_start);
     std::vector<long> starts;
@@ -501,10 +490,9 @@ TEST(Game, APressDuringTheDrawActsAfterTheGame)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 2);
-    std::string s = picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
-                    at(go_ms, "wait");
+    std::string s = picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x);
     s += click_number(go_ms + 2000, picks[1]);  // the mouse is off while the numbers are drawn
-    s += settle(30000) + dump_at(31000, dir, "after");
+    s += dump_at(31000, dir, "after");
     Outcome r = play(dir, s, clock_start);
     expect_marks(r, {});
     // The pick's tone comes once the game is over (the three-second pause ends the game).
@@ -516,7 +504,7 @@ TEST(Game, APressDuringTheDrawActsAfterTheGame)
 
     // The quit button pressed during the draw ends the program once the game is over.
     Outcome quit = play(dir, picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
-                             at(go_ms, "wait") + press(go_ms + 2000, quit_x) + settle(30000),
+                             press(go_ms + 2000, quit_x),
                     clock_start);
     EXPECT_EQ(quit.status, 0);
     ASSERT_FALSE(quit.log.empty());
@@ -528,8 +516,7 @@ TEST(Game, KeysPressedDuringTheGameHaveNoEffect)
 {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 1);
-    std::string head = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x) +
-                       at(go_ms, "wait");
+    std::string head = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
     std::string tail = dump_at(30000, dir, "after");
     Outcome quiet = play(dir, head + tail, clock_start);
     Dump quiet_after = quiet.dump("after");
@@ -561,8 +548,7 @@ TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder)
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 6);
     std::reverse(picks.begin(), picks.end());  // picked from the highest down
-    std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x) +
-                    at(go_ms, "wait");
+    std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
     const long erase_ms = 25000;
     s += press(erase_ms, erase_x);
     // The first re-marked pick comes 520 ms after the press (the button's clicks and pauses).

@@ -125,11 +125,7 @@ Outcome play(const std::string& dir, const std::string& script, long clock,
 
 std::string click_at(long ms, int x, int y)
 {
-    std::string s = std::to_string(ms) + " click " + std::to_string(x) + " " + std::to_string(y) +
-                    "\n";
-    for (int i = 1; i <= 3; i++)
-        s += std::to_string(ms + i) + " wait\n";
-    return s;
+    return std::to_string(ms) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
 std::string click_number(long ms, int n)

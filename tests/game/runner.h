@@ -36,12 +36,7 @@ std::string speaker_dir();
 Outcome play(const std::string& dir, const std::string& script, long clock = 1000,
          const std::vector<std::string>& extra = {});
 
-// Script lines for a click in the middle of number n's box, or at (x, y). The main loop asks for
-// a key between taking a press and acting on it, and on the headless machine a query that finds
-// no key lets the clock run on to the next scripted event; so each click is followed 1 ms later
-// by waits 1, 2 and 3 ms later (one for each such query the loop can make before it acts), and the
-// tests time what a press does from its first sound (see relative()).
-
+// Script lines for a click in the middle of number n's box, or at (x, y).
 std::string click_number(long ms, int n);
 std::string click_at(long ms, int x, int y);
 

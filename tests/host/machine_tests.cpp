@@ -135,16 +135,30 @@ TEST(HeadlessClock, DelayMovesTheVirtualClock) {
 }
 
 TEST(HeadlessClock, WaitingForInputJumpsToTheNextEvent) {
-    auto script = host_test::configure_headless("500 key 65\n900 key 0:72\n2000 wait\n");
+    auto script = host_test::configure_headless("500 key 65\n900 key 0:72\n2000 wait\n3000 wait\n");
     EXPECT_EQ(host::read_key(), 65);
     EXPECT_EQ(host::backend().now_us(), 500000);
+    // The program took a key since its last query: the poll answers at once, so that the key is
+    // acted on before time moves on.
+    EXPECT_FALSE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 500000);
+    // Polled again with nothing done in between: the clock moves to the next event.
     EXPECT_TRUE(host::key_waiting());
     EXPECT_EQ(host::backend().now_us(), 900000);
     EXPECT_EQ(host::read_key(), 0);
     EXPECT_EQ(host::read_key(), 72);
-    // A poll with nothing pending moves the clock, even to an event that brings nothing.
+    EXPECT_FALSE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 900000);
+    // A quiet poll moves the clock, even to an event that brings nothing.
     EXPECT_FALSE(host::key_waiting());
     EXPECT_EQ(host::backend().now_us(), 2000000);
+    // Drawing between two polls is doing something: the second poll answers at once too.
+    host::video_memory()[0] = 1;
+    host::video_changed();
+    EXPECT_FALSE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 2000000);
+    EXPECT_FALSE(host::key_waiting());
+    EXPECT_EQ(host::backend().now_us(), 3000000);
 }
 
 struct Seen {
@@ -206,6 +220,7 @@ TEST(HeadlessEnd, UsedUpScriptEndsWithStatus90AndLogsEnd) {
             host_test::configure_headless_files(script.path(), log.path());
             host::read_key();
             host::delay(5);
+            host::key_waiting();  // the program waited since its last query: answered at once
             host::key_waiting();
         },
         ExitedWithCode(90), "");
@@ -218,9 +233,10 @@ TEST(HeadlessEnd, ClickDeliveredDuringAPauseIsStillTakenBeforeTheEnd) {
         {
             host_test::configure_headless_files(script.path(), "");
             host::delay(500);
-            host::key_waiting();  // nothing for the keyboard: the loop gets one more turn
+            host::key_waiting();  // the program waited since its last query: answered at once
             std::fprintf(stderr, "left presses %u\n", int33(5, 0));
-            host::key_waiting();  // the right click is never asked for: this ends the run
+            host::key_waiting();  // it took a press since: answered at once
+            host::key_waiting();  // quiet, and the right click is never asked for: the end
             std::fprintf(stderr, "still running\n");
         },
         ExitedWithCode(90), "left presses 1\n$");

@@ -172,7 +172,11 @@ TEST_F(Driver, APressOfAButtonAlreadyDownIsNotCounted) {
 // next scripted event, which is then reported.
 TEST_F(Driver, AnEmptyButtonQueryIdlesUntilTheNextScriptedEvent) {
     start_headless("1000 click 70 80\n2500 move 5 6\n9000 wait\n");
+    // The first query answers at once; a second one with the program quiet in between idles.
     host::Registers r = int33(5, 0);
+    EXPECT_EQ(r.bx, 0);
+    EXPECT_EQ(host::backend().now_us(), 0);
+    r = int33(5, 0);
     EXPECT_EQ(host::backend().now_us(), 1000000);
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(r.cx, 70);
@@ -183,6 +187,9 @@ TEST_F(Driver, AnEmptyButtonQueryIdlesUntilTheNextScriptedEvent) {
     EXPECT_EQ(r.bx, 1);
     EXPECT_EQ(host::backend().now_us(), 1000000);
 
+    // Input was taken: the next empty query answers at once, the one after it idles.
+    r = int33(5, 0);
+    EXPECT_EQ(host::backend().now_us(), 1000000);
     r = int33(5, 0);
     EXPECT_EQ(host::backend().now_us(), 2500000);
     EXPECT_EQ(r.bx, 0);

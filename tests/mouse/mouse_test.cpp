@@ -182,7 +182,8 @@ TEST_F(MouseTest, ReleasedCountsPerButton) {
 TEST_F(MouseTest, PressedFollowsTheScriptThroughTheIdleClock) {
     restart("1200 click 150 160\n");
     mouse.Enable();
-    EXPECT_EQ(mouse.Pressed(0), 1);
+    EXPECT_EQ(mouse.Pressed(0), 0);  // the first query answers at once
+    EXPECT_EQ(mouse.Pressed(0), 1);  // the second, with nothing done between, idles to the click
     EXPECT_EQ(mouse.xPos(), 150);
     EXPECT_EQ(mouse.yPos(), 160);
     EXPECT_EQ(host::time_seconds(), 1);
