@@ -138,7 +138,8 @@ host::Options parse(int argc, char** argv) {
         } else if (name == "--data") {
             o.data = take("a directory");
         } else if (name == "--paytable") {
-            flag();  // the game's main acts on it
+            flag();  // the game's main acts on it; printing needs no window and no sound
+            o.headless = true;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
             usage_error("unknown option '" + name + "'");
         } else {
