@@ -238,3 +238,20 @@ TEST_F(DrawingTest, TextIsCutAtTheScreenEdges) {
     outtextxy(-1000000, 10, std::string(200000, 'M').c_str());  // a long text starting far left
     outtextxy(0, 0, nullptr);
 }
+
+TEST(InitgraphDeathTest, WithoutAScreenReportsNotDetected) {
+    // A real window back end that can find no display, in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        host::configure(host::Options{});
+        int driver = registerbgidriver(EGAVGA_driver), mode = VGAHI;
+        initgraph(&driver, &mode, "");
+        int first = graphresult(), second = graphresult();
+        std::exit(first == grNotDetected && second == grOk ? 7 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(7), "."); // and the host said why
+}
