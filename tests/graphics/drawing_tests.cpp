@@ -253,5 +253,5 @@ TEST(InitgraphDeathTest, WithoutAScreenReportsNotDetected) {
         int first = graphresult(), second = graphresult();
         std::exit(first == grNotDetected && second == grOk ? 7 : 1);
     };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(7), "."); // and the host said why
+    EXPECT_EXIT(run(), testing::ExitedWithCode(7), ".");  // and the host said why
 }
