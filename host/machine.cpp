@@ -117,7 +117,9 @@ std::string current_directory() {
 void idle_if_quiet() {
     Machine& m = machine();
     Backend& b = backend();
-    Activity now{frame_generation(), b.now_us(), m.inputs_taken};
+    // Real time moves on by itself, so only the headless clock can tell that the program waited;
+    // the window's idle lasts at most a frame anyway.
+    Activity now{frame_generation(), m.options.headless ? b.now_us() : 0, m.inputs_taken};
     bool quiet = now == m.last_query;
     m.last_query = now;
     if (quiet) b.idle();
