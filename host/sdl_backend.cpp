@@ -88,28 +88,37 @@ public:
     }
 
     void pump() override {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        // The program polls several things in a row; asking the window system once a
+        // millisecond is plenty, and each ask costs a round of reads on its connection.
+        if (now_us() - last_poll_us_ >= 1000) poll_events();
         present_if_due();
     }
 
     void idle() override {
-        pump();
+        // The query that found nothing has just delivered the pending events.
+        present_if_due();
         int64_t now = now_us();
-        wait_for_event(next_wake(now + frame_period_us_) - now);
-        pump();
+        if (wait_for_event(next_wake(now + frame_period_us_) - now, false)) poll_events();
+        present_if_due();
     }
 
     void wait_until(int64_t deadline_us) override {
         for (;;) {
-            pump();
+            poll_events();
+            present_if_due();
             int64_t now = now_us();
             if (now >= deadline_us) return;
-            wait_for_event(next_wake(deadline_us) - now);
+            wait_for_event(next_wake(deadline_us) - now, true);
         }
     }
 
 private:
+    void poll_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        last_poll_us_ = now_us();
+    }
+
     bool frame_pending() const {
         return screen_.is_open() && (repaint_ || frame_generation() != presented_generation_);
     }
@@ -134,22 +143,27 @@ private:
         next_frame_us_ = base + frame_period_us_;
     }
 
-    // Sleeps up to `us` microseconds, or until an event arrives, which is then handled.
-    void wait_for_event(int64_t us) {
-        if (us <= 0) return;
+    // Sleeps up to `us` microseconds, or until an event arrives, which is then handled (true).
+    // Only a `precise` wait (a pause the program asked for) sleeps out the last fraction of a
+    // millisecond; waiting for a frame rounds up instead, which saves a wake-up.
+    bool wait_for_event(int64_t us, bool precise) {
+        if (us <= 0) return false;
         // Without a window SDL could only poll for events, and nothing but a signal can come:
         // sleep in steps of a refresh and look again.
         if (!screen_.is_open()) us = std::min(us, frame_period_us_);
         const int64_t until = now_us() + us;
-        if (screen_.is_open() && us >= 1000) {
+        if (screen_.is_open()) {
+            int ms = int(precise ? us / 1000 : (us + 999) / 1000);
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, int(us / 1000))) {
+            if (ms > 0 && SDL_WaitEventTimeout(&event, ms)) {
                 handle(event);
-                return;
+                return true;
             }
+            if (!precise) return false;
         }
         int64_t left = until - now_us();
         if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+        return false;
     }
 
     void handle(const SDL_Event& event) {
@@ -229,6 +243,7 @@ private:
     bool repaint_ = false;
     int64_t frame_period_us_ = 1000000 / 60;
     int64_t next_frame_us_ = 0;
+    int64_t last_poll_us_ = -1000000;
 };
 
 }  // namespace

@@ -7,12 +7,8 @@ set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
 
 probe=$1 close_window=$2 png_check=$3
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool); the window tests need it"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/xvfb.sh"
+require_x_tools xdotool
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -40,16 +36,7 @@ wait_for() {
     return 1
 }
 
-# Xvfb picks a free display itself and writes its number, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-if ! wait_for test -s "$tmp/display"; then
-    echo "FAIL: Xvfb did not start:"
-    cat "$tmp/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$(head -n 1 "$tmp/display")
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb "$tmp" || exit 1
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw
 
 # Starts the probe with the given environment assignments; waits for its window.
