@@ -264,7 +264,7 @@ void chart(int vcx, int der)
         y += 10;
         for (int c = 1; c <= 5; c++) {
             char amount[16];
-            int length = std::snprintf(amount, sizeof amount, "$%ld.00", long(c * m));
+            int length = std::snprintf(amount, sizeof amount, "$%ld.00", long(c) * m);
             int blanks = chartwidth[vcx] - 9 - length;
             std::snprintf(text, sizeof text, "%d %s%*s%s", c, c == 1 ? "coin  -" : "coins -",
                           blanks > 0 ? blanks : 0, "", amount);
@@ -599,6 +599,7 @@ static void shutdown()
     char message[256];
     va_list args;
     va_start(args, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): the analyser loses va_start here
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (ingraphics) {

@@ -115,7 +115,8 @@ host::Options parse(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             std::fflush(stdout);
             std::_Exit(0);
-        } else if (name == "--headless") {
+        } else if (name == "--headless" || name == "--paytable") {
+            // The game's main acts on --paytable; printing needs no window and no sound.
             flag();
             o.headless = true;
         } else if (name == "--script") {
@@ -137,10 +138,7 @@ host::Options parse(int argc, char** argv) {
             o.audio = take("a .wav file");
         } else if (name == "--data") {
             o.data = take("a directory");
-        } else if (name == "--paytable") {
-            flag();  // the game's main acts on it; printing needs no window and no sound
-            o.headless = true;
-        } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+        } else if (arg.rfind('-', 0) == 0 && arg.size() > 1) {
             usage_error("unknown option '" + name + "'");
         } else {
             usage_error("unexpected argument '" + arg + "'");

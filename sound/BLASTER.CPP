@@ -2,6 +2,7 @@
 // offset 0 of the loaded image, and voice files held whole in far memory.
 #include "sound/BLASTER.H"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -115,10 +116,9 @@ int load_drv(void) {
     const char* sound = std::getenv("SOUND");
     if (sound) {
         if (std::strlen(sound) + sizeof kUnder > sizeof path) return 2;
-        std::strcpy(path, sound);
-        std::strcat(path, kUnder);
+        std::snprintf(path, sizeof path, "%s%s", sound, kUnder);
     } else {
-        std::strcpy(path, "CT-VOICE.DRV");
+        std::snprintf(path, sizeof path, "CT-VOICE.DRV");
     }
 
     int fd = ::open(path, O_RDONLY);

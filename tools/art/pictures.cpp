@@ -208,7 +208,7 @@ Canvas button(Button which) {
             Strokes(1.6).arc(20, 15, 8, 120, 420).render(turn);
             // the arrow head at the arc's start, pointing along it
             for (int i = 0; i < 6; ++i)
-                for (int x = 9 - i; x <= 9 + i; ++x) turn.set(x, 6 + i + (x < 9 ? 0 : 0));
+                for (int x = 9 - i; x <= 9 + i; ++x) turn.set(x, 6 + i);
             c.paint(turn.ring(), 0, 0, black);
             c.paint(turn, 0, 0, light_blue);
             label(28, "ERASE", black);

@@ -164,7 +164,8 @@ bool pack(const std::string& dir, const std::string& dat, std::string& error) {
         if (!read_png(path, picture, error)) return false;
         std::string fault = shape_fault(i, picture.width, picture.height);
         if (!fault.empty()) {
-            error = path + " is " + fault;
+            error = path;
+            error += " is " + fault;
             return false;
         }
         std::vector<uint8_t> block = image_block::encode(picture);
