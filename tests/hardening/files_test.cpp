@@ -1,0 +1,238 @@
+// Every file the program reads, missing, cut short, oversized or garbage, under the real program
+// through the headless runner: it says what is wrong and ends as it must, or it plays on; it
+// never dies of a signal or hangs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <random>
+
+#include "BOARD.H"
+#include "graphics/runtime.h"
+#include "run.h"
+
+namespace {
+
+using hardening::Ended;
+
+const std::string data = LUMORA_DATA;
+const char* const files[] = {"KENO.DAT", "CT-VOICE.DRV", "KNODATA1.DAT", "KNODATA2.DAT",
+                             "KNODATA3.DAT", "KNODATA4.DAT"};
+
+// The run: past the title, pick number n, unpick it, pick it again, a coin, PLAY; the draw then
+// marks twenty numbers and n is the first of them, so the win fanfare plays too. Every voice is
+// heard. With the clock at 5000 s, the draw is seeded in second 5005.
+constexpr long clock_start = 5000;
+
+int first_drawn()
+{
+    dos::srand(unsigned(clock_start + 5) & 0xFFFFu);
+    return int(int32_t(dos::rand()) * 80 / 32768) + 1;
+}
+
+std::string script()
+{
+    const boardcell& b = board[first_drawn() - 1];
+    std::string at = std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
+    return "100 key 13\n"
+           "1000 click " + at + "\n"
+           "2000 click " + at + "\n"
+           "3000 click " + at + "\n"
+           "4000 click 128 450\n"   // coin
+           "5000 click 28 450\n"    // PLAY
+           "30000 wait\n";
+}
+
+// With the voice driver: the three marks, two button clicks, twenty draw marks and the win.
+constexpr long voices_in_the_run = 26;
+
+struct Played : Ended {
+    std::string log;
+    long count(const std::string& what) const
+    {
+        long n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            n++;
+        return n;
+    }
+};
+
+// A copy of the build's data files in a fresh directory, one of them changed by `change`.
+std::string data_with(const std::string& file, const std::function<void(const std::string&)>& change)
+{
+    std::string dir = hardening::scratch_dir();
+    for (const char* f : files)
+        if (f != file)
+            hardening::write_file(dir + "/" + f, hardening::slurp(data + "/" + f));
+    change(dir + "/" + file);
+    return dir;
+}
+
+Played play(const std::string& dir)
+{
+    hardening::write_file(dir + "/script.txt", script());
+    Played p;
+    static_cast<Ended&>(p) = hardening::run({LUMORA_EXE, "--headless", "--data", dir, "--script",
+                                             dir + "/script.txt", "--log", dir + "/log.txt",
+                                             "--clock", std::to_string(clock_start)});
+    p.log = hardening::slurp(dir + "/log.txt");
+    return p;
+}
+
+// What the program must do with a changed file.
+enum class Outcome {
+    plays_voices,   // the whole run, every cue a voice; status 90
+    plays_speaker,  // "Sound Blaster not detected.", every cue a tone; status 90
+    bad_image,      // one line naming KENO.DAT on the error stream; status 4
+    bad_driver,     // "Error locating CT-VOICE.DRV." and where to put it; status 1
+    no_voice,       // "Error loading sound file."; status 1
+};
+
+void check(const Played& p, Outcome want)
+{
+    ASSERT_FALSE(p.timed_out) << "the program hung";
+    ASSERT_EQ(p.signal, 0) << p.describe() << "\n" << p.err;
+    switch (want) {
+    case Outcome::plays_voices:
+        EXPECT_EQ(p.status, 90) << p.err;
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.count("voice start"), voices_in_the_run) << p.log;
+        EXPECT_EQ(p.count(" tone "), 0);
+        EXPECT_NE(p.log.find(" end\n"), std::string::npos) << p.log;
+        break;
+    case Outcome::plays_speaker:
+        EXPECT_EQ(p.status, 90) << p.err;
+        EXPECT_EQ(p.out, "\nSound Blaster not detected.");
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.count("voice start"), 0);
+        EXPECT_GE(p.count(" tone "), voices_in_the_run) << p.log;
+        EXPECT_NE(p.log.find(" end\n"), std::string::npos) << p.log;
+        break;
+    case Outcome::bad_image:
+        EXPECT_EQ(p.status, 4);
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+        EXPECT_TRUE(p.err.ends_with("\n")) << p.err;
+        EXPECT_NE(p.err.find("KENO.DAT"), std::string::npos) << p.err;
+        break;
+    case Outcome::bad_driver:
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.out,
+                  "\nError locating CT-VOICE.DRV.\nPlease place a copy in \"Lumora\"'s directory.");
+        EXPECT_EQ(p.err, "");
+        break;
+    case Outcome::no_voice:
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.out, "\nError loading sound file.");
+        EXPECT_EQ(p.err, "");
+        break;
+    }
+}
+
+std::string garbage(std::mt19937& random, size_t size)
+{
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+// The faults every file is put through. The sizes a driver image may have: the card knows its
+// driver by the first 15 bytes, and the image must fit 64 KB less 15.
+struct Fault {
+    std::string name;
+    bool missing = false;
+    std::string bytes;
+};
+
+std::vector<Fault> faults(const std::string& file)
+{
+    std::string good = hardening::slurp(data + "/" + file);
+    std::mt19937 random(std::hash<std::string>{}(file) & 0xFFFFFFu);
+    std::uniform_int_distribution<size_t> any_size(1, 2 * good.size() + 1000);
+    return {
+        {"missing", true, ""},
+        {"empty", false, ""},
+        {"one byte", false, good.substr(0, 1)},
+        {"half", false, good.substr(0, good.size() / 2)},
+        {"one byte short", false, good.substr(0, good.size() - 1)},
+        {"1 MB of garbage after it", false, good + garbage(random, 1 << 20)},
+        {"garbage of its size", false, garbage(random, good.size())},
+        {"garbage of any size", false, garbage(random, any_size(random))},
+    };
+}
+
+Outcome expected(const std::string& file, const Fault& f)
+{
+    if (file == "KENO.DAT") {
+        // Bytes after the eleventh block are never read.
+        return f.name.starts_with("1 MB") ? Outcome::plays_voices : Outcome::bad_image;
+    }
+    if (file == "CT-VOICE.DRV") {
+        if (f.missing || f.bytes.size() + 15 > 0xFFFF)
+            return Outcome::plays_speaker;
+        bool signed_image = f.bytes.size() >= 15 &&
+                            f.bytes.substr(0, 15) == hardening::slurp(data + "/" + file).substr(0, 15);
+        return signed_image ? Outcome::plays_voices : Outcome::bad_driver;
+    }
+    // The voice files are not checked: the card plays what it finds in them.
+    return f.missing ? Outcome::no_voice : Outcome::plays_voices;
+}
+
+class EveryFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryFile, MissingShortOversizedOrGarbageEndsAsTheGameSaysOrPlaysOn)
+{
+    const std::string file = GetParam();
+    for (const Fault& f : faults(file)) {
+        SCOPED_TRACE(file + ": " + f.name + " (" + std::to_string(f.bytes.size()) + " bytes)");
+        std::string dir = data_with(file, [&](const std::string& path) {
+            if (!f.missing)
+                hardening::write_file(path, f.bytes);
+        });
+        check(play(dir), expected(file, f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryFile, ::testing::ValuesIn(files),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(),
+                                             [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+TEST(EveryFile, TheUnchangedFilesPlayTheWholeRunWithVoices)
+{
+    check(play(data_with("KENO.DAT", [](const std::string& path) {
+              hardening::write_file(path, hardening::slurp(data + "/KENO.DAT"));
+          })),
+          Outcome::plays_voices);
+}
+
+// Start-up loads the voices in the order KNODATA4, 2, 3, 1 and stops at the first that fails:
+// the ones after it are FIFOs with no writer, which would hold the program for ever if it
+// opened them.
+TEST(VoiceFiles, AfterAMissingOneTheLaterOnesAreNotOpened)
+{
+    const std::vector<std::string> order = {"KNODATA4.DAT", "KNODATA2.DAT", "KNODATA3.DAT",
+                                            "KNODATA1.DAT"};
+    for (size_t missing = 0; missing < order.size(); missing++) {
+        SCOPED_TRACE(order[missing] + " missing");
+        std::string dir = data_with(order[missing], [](const std::string&) {});
+        for (size_t later = missing + 1; later < order.size(); later++) {
+            std::string path = dir + "/" + order[later];
+            std::remove(path.c_str());
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+        }
+        Played p = play(dir);
+        ASSERT_FALSE(p.timed_out) << "a voice file after the missing one was opened";
+        check(p, Outcome::no_voice);
+    }
+}
+
+}  // namespace
