@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The whole game in a real window under Xvfb, played with xdotool as a person plays it, against
+# the headless runner playing the same moves: the screens must be the same pixels and the sounds
+# the same sounds.
+#   game_in_window.sh LUMORA E2E_CHECK XVFB_HELPER
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+lumora=$1 check=$2
+# shellcheck source=../window/xvfb.sh
+. "$3"
+require_x_tools xdotool
+
+data=$(dirname "$lumora")
+tmp=$(mktemp -d)
+trap 'kill "$game_pid" "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+game_pid=
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$tmp/err" ] && sed 's/^/  lumora: /' "$tmp/err"
+    exit 1
+}
+
+wait_for() {  # up to 20 s
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_xvfb "$tmp" || exit 1
+mkdir -p "$tmp/shots"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots
+
+# Picks 7 and 23, two coins: the moves of both runs, as 640 x 480 positions.
+moves=("30 30" "116 110" "128 450" "128 450")
+
+# Starts the game in a window and waits for it; sets window, scale and the letterbox offsets.
+start_game() {
+    "$lumora" --data "$data" --audio "$tmp/$1.wav" >"$tmp/out" 2>"$tmp/err" &
+    game_pid=$!
+    wait_for xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
+        fail "the game's window did not appear"
+    window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
+    scale=$((WIDTH / 640))
+    left=$(((WIDTH - 640 * scale) / 2))
+    top=$(((HEIGHT - 480 * scale) / 2))
+    [ "$scale" -ge 1 ] || fail "window is ${WIDTH}x$HEIGHT"
+    # Keys go to the window under the pointer; the title needs a moment to be shown.
+    xdotool mousemove --window "$window" 10 10
+    sleep 1
+}
+
+click() {  # X Y in the game's 640 x 480
+    xdotool mousemove --window "$window" $((left + $1 * scale + scale / 2)) \
+        $((top + $2 * scale + scale / 2)) click 1
+}
+
+screenshot() {  # NAME: F12, then wait for the file
+    local before
+    before=$(ls "$tmp/shots" | wc -l)
+    xdotool key F12
+    wait_for test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
+    sleep 0.2
+    mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
+}
+
+quit_game() {
+    click 428 450
+    for _ in $(seq 100); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$game_pid"
+    status=$?
+    game_pid=
+    [ "$status" = 0 ] || fail "the quit button ended the game with status $status"
+}
+
+# The same moves headless: a script with the moves a second apart, a shot when they are done.
+headless() {  # NAME EXTRA-LINES
+    {
+        echo "500 key 13"
+        t=1000
+        for m in "${moves[@]}"; do
+            echo "$t click $m"
+            t=$((t + 1000))
+        done
+        echo "$2"
+        echo "60000 click 428 450"
+    } >"$tmp/$1.txt"
+    "$lumora" --headless --data "$data" --script "$tmp/$1.txt" --audio "$tmp/$1.wav" \
+        >/dev/null 2>"$tmp/err"
+    status=$?
+    [ "$status" = 0 ] || fail "the headless game ended with status $status"
+}
+
+# 1. The title, two picks and two coins: the screen with its pointer and every sound are the same.
+start_game window-picks
+xdotool key Return
+sleep 1
+for m in "${moves[@]}"; do
+    click $m
+    sleep 1
+done
+screenshot window-picks
+quit_game
+headless headless-picks "5000 shot $tmp/headless-picks.png"
+"$check" pictures "$tmp/window-picks.png" "$tmp/headless-picks.png" ||
+    fail "the window's screen is not the headless one after the picks"
+"$check" sounds "$tmp/window-picks.wav" "$tmp/headless-picks.wav" ||
+    fail "the window did not sound what the headless run sounded"
+
+# 2. A whole game: after the draw and its pause the board, prompts and readouts are the same,
+# but for the credits (the draw follows the clock, so the win may differ).
+start_game window-game
+xdotool key Return
+sleep 1
+for m in "${moves[@]}"; do
+    click $m
+    sleep 1
+done
+click 28 450  # PLAY
+sleep 18
+screenshot window-game
+quit_game
+headless headless-game "5000 click 28 450
+25000 shot $tmp/headless-game.png"
+"$check" pictures "$tmp/window-game.png" "$tmp/headless-game.png" 75 375 132 382 ||
+    fail "the window's screen is not the headless one after a game"
+
+echo "PASS: the window showed and sounded what the headless runner did"
