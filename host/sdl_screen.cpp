@@ -108,11 +108,12 @@ bool Screen::open() {
 
 bool Screen::create_texture() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    // compose_frame's 0x00RRGGBB pixels as they are: no alpha, the window surface's own format,
+    // which spares the software renderer a conversion on every frame.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
     if (!texture_) return false;
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    // compose_frame leaves alpha at 0: copy the pixels as they are.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     return true;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The cost of one full present in a real window under Xvfb, with SDL's software renderer.
+# The cost of one full present in a real window under Xvfb, with SDL's software renderer
+# (or the one SDL_RENDER_DRIVER names, e.g. opengl).
 # Usage: bench/window/present.sh [BUILD_DIR]   (default: build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,5 +12,6 @@ tmp=$(mktemp -d)
 trap 'kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 start_xvfb "$tmp"
 
-SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "$build/bench/window/window_present_bench" \
+# Without vsync, so that the time is the work of a present and not the wait for a refresh.
+SDL_RENDER_VSYNC=0 SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-software} SDL_AUDIODRIVER=dummy "$build/bench/window/window_present_bench" \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
