@@ -1,0 +1,74 @@
+// In the SDL back end a voice starts within one audio buffer of the call that plays it: played
+// through SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
+// capture) lies in the first buffer the device takes after the call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "host/audio.h"
+#include "host/host.h"
+#include "host/sound_card.h"
+#include "host/wav_file.h"
+#include "sound_fixture.h"
+
+namespace {
+
+TEST(VoiceLatency, AVoiceStartsWithinOneAudioBufferOfPlay) {
+    const std::string dir = sound_test::temp_dir();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", (dir + "/disk.raw").c_str(), 1);
+    host::Options o;
+    o.audio = dir + "/heard.wav";
+    host::configure(o);
+
+    uint8_t* image = sound_test::far_copy(host::sound_card::driver_image());
+    std::atomic<uint16_t> status{0};
+    host::Registers r;
+    r.bx = 3;
+    host::far_call(image, r);
+    ASSERT_EQ(r.ax, 0) << "the card did not initialise";
+    r = {};
+    r.bx = 5;
+    r.far_data = &status;
+    host::far_call(image, r);
+
+    // A loud 100 ms square voice at 22222 Hz after the stream has run a while.
+    sound_test::Blocks voice;
+    std::vector<uint8_t> body = {211, 0};
+    for (int i = 0; i < 2222; ++i) body.push_back((i / 20) % 2 ? 255 : 0);
+    voice.block(1, body).end();
+    uint8_t* data = sound_test::far_copy(voice.bytes);
+    host::delay(300);
+
+    const int64_t at_play = host::audio::rendered_frames();
+    r = {};
+    r.bx = 6;
+    r.far_data = data;
+    host::far_call(image, r);
+    host::delay(400);
+    EXPECT_EQ(status.load(), 0) << "the voice has not ended";
+
+    host::Options done;
+    done.headless = true;
+    host::configure(done);  // completes the capture
+    host::wav::Sound heard;
+    std::string error;
+    ASSERT_TRUE(host::wav::read(o.audio, heard, error)) << error;
+    int64_t onset = -1;
+    for (size_t i = 0; i < heard.samples.size() && onset < 0; ++i)
+        if (std::abs(heard.samples[i]) > 1000) onset = static_cast<int64_t>(i);
+    ASSERT_GE(onset, 0) << "the voice was never heard";
+
+    // The device takes buffers of 512 frames; the voice is placed one buffer after the moment
+    // of the call, so it sounds in the first or second buffer rendered after it.
+    const int64_t buffer = 512;
+    std::printf("voice onset %lld frames after the stream position at play (%.1f ms)\n",
+                static_cast<long long>(onset - at_play),
+                1000.0 * static_cast<double>(onset - at_play) / host::audio::kSampleRate);
+    EXPECT_GE(onset, at_play);
+    EXPECT_LE(onset - at_play, 2 * buffer);
+}
+
+}  // namespace
