@@ -67,6 +67,15 @@ screenshot() {  # NAME: F12, then wait for the file
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }
 
+play_moves() {  # past the title, then the moves, a second apart as in the headless script
+    xdotool key Return
+    sleep 1
+    for m in "${moves[@]}"; do
+        click $m
+        sleep 1
+    done
+}
+
 quit_game() {
     click 428 450
     for _ in $(seq 100); do
@@ -99,12 +108,7 @@ headless() {  # NAME EXTRA-LINES
 
 # 1. The title, two picks and two coins: the screen with its pointer and every sound are the same.
 start_game window-picks
-xdotool key Return
-sleep 1
-for m in "${moves[@]}"; do
-    click $m
-    sleep 1
-done
+play_moves
 screenshot window-picks
 quit_game
 headless headless-picks "5000 shot $tmp/headless-picks.png"
@@ -116,12 +120,7 @@ headless headless-picks "5000 shot $tmp/headless-picks.png"
 # 2. A whole game: after the draw and its pause the board, prompts and readouts are the same,
 # but for the credits (the draw follows the clock, so the win may differ).
 start_game window-game
-xdotool key Return
-sleep 1
-for m in "${moves[@]}"; do
-    click $m
-    sleep 1
-done
+play_moves
 click 28 450  # PLAY
 sleep 18
 screenshot window-game
