@@ -16,13 +16,24 @@ namespace {
 // starve on a busy desktop.
 constexpr int kBufferFrames = 512;
 
-void fill(void*, Uint8* stream, int bytes) {
-    audio::render(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)));
-}
-
 }  // namespace
 
-AudioOut::AudioOut(int64_t (*now_us)()) {
+void AudioOut::fill(void* self, Uint8* stream, int bytes) {
+    static_cast<AudioOut*>(self)->fill(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)));
+}
+
+void AudioOut::fill(int16_t* out, int frames) {
+    // The device's clock is not the program's: it runs a little fast or slow, and some drivers
+    // ask for buffers at a pace of their own. Each request tells where frame 0 lies on the
+    // program's clock by the device's count; following that, slowly so that the jitter of the
+    // requests averages out, keeps sounds placed right however long the program runs.
+    int64_t measured = now_us_() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
+    origin_us_ += (measured - origin_us_) / 8;
+    audio::set_origin(origin_us_, latency_frames_);
+    audio::render(out, frames);
+}
+
+AudioOut::AudioOut(int64_t (*now_us)()) : now_us_(now_us) {
     const char* error = nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -32,7 +43,8 @@ AudioOut::AudioOut(int64_t (*now_us)()) {
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = kBufferFrames;
-        want.callback = fill;
+        want.callback = &AudioOut::fill;
+        want.userdata = this;
         SDL_AudioSpec have{};
         // No changes allowed: SDL converts to whatever the device takes.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -40,7 +52,8 @@ AudioOut::AudioOut(int64_t (*now_us)()) {
             error = SDL_GetError();
         } else {
             latency_frames_ = have.samples;
-            audio::set_origin(now_us(), latency_frames_);
+            origin_us_ = now_us();
+            audio::set_origin(origin_us_, latency_frames_);
             SDL_PauseAudioDevice(device_, 0);
             return;
         }

@@ -26,8 +26,12 @@ public:
     bool has_device() const { return device_ != 0; }
 
 private:
+    static void fill(void* self, uint8_t* stream, int bytes);
+    void fill(int16_t* out, int frames);
     void run_silently(int64_t (*now_us)());
 
+    int64_t (*now_us_)();
+    int64_t origin_us_ = 0;  // frame 0 on the program's clock, as the device's requests tell
     uint32_t device_ = 0;
     int latency_frames_ = 0;
     std::thread silent_;

@@ -214,6 +214,10 @@ private:
                 break;
             case SDL_QUIT:
                 // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
+                // The exit runs the program's destructors, which may poll once more; a second
+                // quit then must not exit again.
+                if (quitting_) break;
+                quitting_ = true;
                 audio_.reset();
                 std::exit(0);
             default:
@@ -244,6 +248,7 @@ private:
     int64_t frame_period_us_ = 1000000 / 60;
     int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
+    bool quitting_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 # Usage: bench/window/idle_cpu.sh [BUILD_DIR] [-- COMMAND ARGS...]
 #   default command: the window tests' probe (BUILD_DIR/tests/window/window_probe);
 #   e.g. the game on its title screen: bench/window/idle_cpu.sh build -- build/game/lumora
+# IDLE_KEYS: keys to type (xdotool names) once the window is up, e.g. IDLE_KEYS=space to get past
+# the game's title to its playing screen; IDLE_SECONDS: how long to measure (default 10).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=build
@@ -33,6 +35,12 @@ if ! xdotool search --name '^Lumora$' >/dev/null 2>&1; then
     exit 1
 fi
 sleep 2  # start-up done, the screen shown
+if [ -n "${IDLE_KEYS:-}" ]; then
+    xdotool mousemove --window "$(xdotool search --name '^Lumora$' | head -n 1)" 10 10
+    # shellcheck disable=SC2086  # one key name a word
+    xdotool key --delay 100 $IDLE_KEYS
+    sleep 2
+fi
 
 # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks, all threads.
 cpu_ticks() {

@@ -1,6 +1,7 @@
 // A stand-in for the game in a real window: opens the screen, draws a known picture and reports
 // on standard output every key (getch codes) and every mouse press (int 33h service 5) and
-// position change (service 3) that reaches it. Runs until the window is closed.
+// position change (service 3) that reaches it; the key t sounds a 100 ms tone. Runs until the
+// window is closed.
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +31,13 @@ int main() {
                 std::printf("key 0:%d\n", host::read_key());
             } else {
                 std::printf("key %d\n", code);
+            }
+            // t: a 1000 Hz tone for 100 ms on the speaker.
+            if (code == 't') {
+                host::speaker_tone(1000);
+                host::delay(100);
+                host::speaker_off();
+                std::printf("tone done\n");
             }
         }
         for (uint16_t button = 0; button < 3; ++button) {

@@ -133,15 +133,29 @@ pictures_at_least() {
 xdotool key F12 F12
 wait_for pictures_at_least 3 || fail "repeated screenshots overwrote each other: $(ls "$tmp/pictures")"
 
+# A 100 ms tone reaches the sound device lasting 100 ms of samples: never less (the pause is
+# deadline-based and the tone is placed by its time stamps); the bound above only catches a tone
+# that goes on (a busy machine may wake the pause late).
+xdotool key t
+wait_for grep -qx 'tone done' "$tmp/out" || fail "the tone did not end"
+
 # The window's close button ends the program with status 0.
 "$close_window" "$window"
 wait_probe
 [ "$status" = 0 ] || fail "closing the window: status $status, expected 0"
 
-# ---- Ctrl+C, and screenshots in $HOME when there is no pictures directory ----------------------
+# Frames from the first to the last sample that is not silence.
+span=$(od -An -v -t d2 -w2 "$tmp/audio.raw" |
+    awk '$1 != 0 { if (first == "") first = NR; last = NR } END { print (first == "" ? 0 : last - first + 1) }')
+[ "$span" -ge 4790 ] && [ "$span" -le 12000 ] ||
+    fail "the 100 ms tone took $span frames of the sound device's stream, expected 4800"
+
+# ---- Ctrl+C, screenshots in $HOME when there is no pictures directory, no sound device -------
 
 mkdir -p "$tmp/bare"
-start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing"
+start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing" SDL_AUDIODRIVER=none
+grep -q '^lumora: no audio device (.*); playing silently$' "$tmp/err" ||
+    fail "no sound device: expected a note, got: $(cat "$tmp/err")"
 xdotool key F12
 wait_for grep -q 'screenshot saved to' "$tmp/err"
 ls "$tmp/bare"/lumora-*.png >/dev/null 2>&1 || fail "no screenshot in \$HOME: $(cat "$tmp/err")"
