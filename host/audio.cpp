@@ -261,6 +261,16 @@ bool voice_active() {
 void render(int16_t* out, int frames) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
+    const int64_t end = e.frame + frames;
+    // Nothing sounds and nothing starts in this buffer (the usual case while the game waits):
+    // silence, without the work of every frame.
+    if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
+        (!e.next.voice || e.next_frame >= end) && (e.tones.empty() || e.tones.front().frame >= end)) {
+        std::fill(out, out + frames, int16_t{0});
+        e.frame = end;
+        e.capture.write(out, static_cast<size_t>(frames));
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         int64_t f = e.frame + i;
         while (!e.tones.empty() && e.tones.front().frame <= f) {

@@ -27,6 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest an idle poll sleeps when no frame waits to be shown; input ends it at once.
+constexpr int64_t kQuietWaitUs = 100000;
+
 Clock::time_point& epoch() {
     static Clock::time_point start = Clock::now();
     return start;
@@ -97,8 +100,10 @@ public:
     void idle() override {
         // The query that found nothing has just delivered the pending events.
         present_if_due();
+        // Nothing on screen to bring up to date: only input can change anything, so sleep until
+        // it comes (looking again now and then); else until the frame is due.
         int64_t now = now_us();
-        if (wait_for_event(next_wake(now + frame_period_us_) - now, false)) poll_events();
+        if (wait_for_event(next_wake(now + kQuietWaitUs) - now, false)) poll_events();
         present_if_due();
     }
 
