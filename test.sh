@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lumora with its tests and runs every test: unit tests, whole
 # games through the headless runner, the SDL back end in a real X window under Xvfb, and short
-# fuzzing runs of the file readers (with clang's libFuzzer).
+# fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs the whole program on damaged files, under bad conditions
+# and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -15,7 +17,18 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
   >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=address,undefined \
+  -DLUMORA_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
+  game_play_tests window_close
+
 status=0
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
+# A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
+# fewer games here, the sanitizers making each one several times slower.
+sanitized=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
+  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 LUMORA_SOAK_GAMES=3000)
+(cd build-asan && env "${sanitized[@]}" ctest --output-on-failure -j"$jobs" -L hardening) || status=1
+(cd build-asan && env "${sanitized[@]}" tests/game/game_play_tests) || status=1
 exit $status

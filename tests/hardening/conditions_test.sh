@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The real game under bad conditions: no display, no audio device, its window closed on the title
+# screen and in the middle of a draw, Ctrl+C during a draw. It must end with its status, leave no
+# file behind in its data directory or the directory it was started in, and leave the --audio
+# capture complete.
+# Usage: conditions_test.sh LUMORA DATA_DIR WINDOW_CLOSE
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the game
+
+lumora=$1 data=$2 close_window=$3
+files="CT-VOICE.DRV KENO.DAT KNODATA1.DAT KNODATA2.DAT KNODATA3.DAT KNODATA4.DAT"
+
+. "$(dirname "$0")/../window/xvfb.sh"
+require_x_tools xdotool
+
+tmp=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Waits up to 20 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A fresh data directory with the game's files, an empty directory to start in, a home.
+fresh() {
+    rm -rf "$tmp/data" "$tmp/cwd" "$tmp/home" "$tmp/game.wav"
+    mkdir -p "$tmp/data" "$tmp/cwd" "$tmp/home"
+    for f in $files; do cp "$data/$f" "$tmp/data/"; done
+}
+
+# Nothing new in the data directory or the start directory.
+check_nothing_left() {
+    local what=$1
+    [ "$(cd "$tmp/data" && ls -A | tr '\n' ' ')" = "$files " ] ||
+        fail "$what: the data directory now holds: $(ls -A "$tmp/data" | tr '\n' ' ')"
+    [ -z "$(ls -A "$tmp/cwd")" ] || fail "$what: left in the start directory: $(ls -A "$tmp/cwd")"
+}
+
+# The capture is a whole WAV file: the RIFF and data sizes agree with its length.
+u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+check_wav() {
+    local what=$1 wav=$tmp/game.wav
+    if [ ! -s "$wav" ]; then
+        fail "$what: no audio capture"
+        return
+    fi
+    local size
+    size=$(stat -c %s "$wav")
+    [ "$(head -c 4 "$wav")" = RIFF ] && [ "$(dd if="$wav" bs=1 skip=8 count=8 2>/dev/null)" = "WAVEfmt " ] &&
+        [ "$(dd if="$wav" bs=1 skip=36 count=4 2>/dev/null)" = data ] ||
+        { fail "$what: the capture has no WAV header"; return; }
+    [ "$(u32 "$wav" 4)" = $((size - 8)) ] || fail "$what: RIFF size $(u32 "$wav" 4), file $size bytes"
+    [ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "$what: data size $(u32 "$wav" 40), file $size bytes"
+    # 16-bit mono: at least `$2` seconds were played.
+    local rate
+    rate=$(u32 "$wav" 24)
+    [ $(((size - 44) / 2)) -ge $(($2 * rate)) ] || fail "$what: only $(((size - 44) / 2)) frames captured"
+}
+
+# Starts the game in a window with the given environment assignments; waits for the window.
+start_game() {
+    fresh
+    (cd "$tmp/cwd" && exec env HOME="$tmp/home" "$@" "$lumora" --data "$tmp/data" \
+        --audio "$tmp/game.wav" >"$tmp/out" 2>"$tmp/err") &
+    game_pid=$!
+    if ! wait_for xdotool search --name '^Lumora$' >/dev/null; then
+        fail "the game's window did not appear: $(cat "$tmp/err")"
+        return 1
+    fi
+    window=$(xdotool search --name '^Lumora$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
+    scale=$((WIDTH / 640))
+    sleep 0.5
+}
+
+# A left click at a screen position of the game.
+click() {
+    xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)) click 1
+}
+
+# Past the title, pick number 1, a coin, PLAY: the draw then runs for more than five seconds.
+into_a_draw() {
+    xdotool key --window "$window" Return
+    sleep 0.5
+    click 30 28
+    sleep 1
+    click 128 450
+    sleep 1.5
+    click 28 450
+    sleep 2
+}
+
+# Waits up to 20 s for the game to end; sets `status`.
+wait_game() {
+    for _ in $(seq 200); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    local hung=
+    if kill -0 "$game_pid" 2>/dev/null; then
+        hung=1
+        kill -KILL "$game_pid"
+    fi
+    wait "$game_pid"
+    status=$?
+    [ -n "$hung" ] && status=timeout
+    game_pid=
+}
+
+# ---- No display: one line, status 5 -----------------------------------------------------------
+
+fresh
+(cd "$tmp/cwd" && exec env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" SDL_AUDIODRIVER=dummy \
+    "$lumora" --data "$tmp/data" >"$tmp/out" 2>"$tmp/err")
+status=$?
+[ "$status" = 5 ] || fail "no display: status $status, expected 5"
+[ "$(wc -l <"$tmp/err")" = 1 ] || fail "no display: expected one line, got: $(cat "$tmp/err")"
+check_nothing_left "no display"
+
+start_xvfb "$tmp" || exit 1
+
+# ---- No audio device: the game plays on silently, and says so ---------------------------------
+
+if start_game SDL_AUDIODRIVER=nonexistent; then
+    into_a_draw
+    kill -0 "$game_pid" 2>/dev/null || fail "no audio device: the game ended: $(cat "$tmp/err")"
+    "$close_window" "$window"
+    wait_game
+    [ "$status" = 0 ] || fail "no audio device: status $status, expected 0"
+    [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q 'no audio device' "$tmp/err" ||
+        fail "no audio device: expected one line saying so, got: $(cat "$tmp/err")"
+    check_nothing_left "no audio device"
+    check_wav "no audio device" 3
+fi
+
+# What the game wrote on the error stream, less the lines SDL's disk audio driver writes to
+# announce itself.
+errors() { grep -v '^CRITICAL: ' "$tmp/err"; }
+
+# From here on the sound goes to SDL's disk driver, outside the directories checked.
+audio_env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/disk.raw")
+
+# ---- The window closed on the title screen ------------------------------------------------------
+
+if start_game "${audio_env[@]}"; then
+    "$close_window" "$window"
+    wait_game
+    [ "$status" = 0 ] || fail "closed on the title: status $status, expected 0"
+    [ -n "$(errors)" ] && fail "closed on the title: $(errors)"
+    check_nothing_left "closed on the title"
+    check_wav "closed on the title" 0
+fi
+
+# ---- The window closed in the middle of a draw ---------------------------------------------------
+
+if start_game "${audio_env[@]}"; then
+    into_a_draw
+    kill -0 "$game_pid" 2>/dev/null || fail "closed in a draw: the game ended early: $(cat "$tmp/err")"
+    "$close_window" "$window"
+    wait_game
+    [ "$status" = 0 ] || fail "closed in a draw: status $status, expected 0"
+    [ -n "$(errors)" ] && fail "closed in a draw: $(errors)"
+    check_nothing_left "closed in a draw"
+    check_wav "closed in a draw" 3
+fi
+
+# ---- Ctrl+C in the middle of a draw ---------------------------------------------------------------
+
+if start_game "${audio_env[@]}"; then
+    into_a_draw
+    kill -INT "$game_pid"
+    wait_game
+    [ "$status" = 0 ] || fail "Ctrl+C in a draw: status $status, expected 0"
+    [ -n "$(errors)" ] && fail "Ctrl+C in a draw: $(errors)"
+    check_nothing_left "Ctrl+C in a draw"
+    check_wav "Ctrl+C in a draw" 3
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures checks under bad conditions failed"
+    exit 1
+fi
+echo "all checks under bad conditions passed"
