@@ -147,6 +147,7 @@ struct Fault {
     std::string name;
     bool missing = false;
     std::string bytes;
+    bool directory = false;  // a directory of that name in its place
 };
 
 std::vector<Fault> faults(const std::string& file)
@@ -163,11 +164,17 @@ std::vector<Fault> faults(const std::string& file)
         {"1 MB of garbage after it", false, good + garbage(random, 1 << 20)},
         {"garbage of its size", false, garbage(random, good.size())},
         {"garbage of any size", false, garbage(random, any_size(random))},
+        {"a directory", false, "", true},
     };
 }
 
 Outcome expected(const std::string& file, const Fault& f)
 {
+    // A directory opens but cannot be read: the driver is not there, a voice is not loaded.
+    if (f.directory)
+        return file == "KENO.DAT"       ? Outcome::bad_image
+               : file == "CT-VOICE.DRV" ? Outcome::plays_speaker
+                                        : Outcome::no_voice;
     if (file == "KENO.DAT") {
         // Bytes after the eleventh block are never read.
         return f.name.starts_with("1 MB") ? Outcome::plays_voices : Outcome::bad_image;
@@ -191,7 +198,9 @@ TEST_P(EveryFile, MissingShortOversizedOrGarbageEndsAsTheGameSaysOrPlaysOn)
     for (const Fault& f : faults(file)) {
         SCOPED_TRACE(file + ": " + f.name + " (" + std::to_string(f.bytes.size()) + " bytes)");
         std::string dir = data_with(file, [&](const std::string& path) {
-            if (!f.missing)
+            if (f.directory)
+                mkdir(path.c_str(), 0755);
+            else if (!f.missing)
                 hardening::write_file(path, f.bytes);
         });
         check(play(dir), expected(file, f));
