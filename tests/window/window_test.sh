@@ -27,6 +27,15 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Waits up to 1 s for a command to succeed.
+wait_for_short() {
+    for _ in $(seq 10); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to 10 s for a command to succeed.
 wait_for() {
     for _ in $(seq 100); do
@@ -95,15 +104,23 @@ clicks=(
     "640 480 2|2 320 240"
     "3 957 1|0 1 478"
 )
+# A first click, waited for, makes sure the window takes input before the measured ones (a
+# window can be visible to xdotool a moment before it is ready for the pointer).
+for _ in $(seq 20); do
+    xdotool mousemove --window "$window" 640 480 click 1
+    wait_for_short test "$(lines press | wc -l)" -ge 1 && break
+done
+[ "$(lines press | wc -l)" -ge 1 ] || fail "no click reached the window"
+warmup=$(lines press | wc -l)
 expected_presses=
 for c in "${clicks[@]}"; do
     read -r x y b <<<"${c%%|*}"
     xdotool mousemove --window "$window" "$x" "$y" click "$b"
     expected_presses+="${c##*|}"$'\n'
 done
-wait_for test "$(lines press | wc -l)" -ge "${#clicks[@]}"
-[ "$(lines press)"$'\n' = "$expected_presses" ] ||
-    fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press)"
+wait_for test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
+[ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
+    fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 
 # Keys typed into the window arrive as getch codes. Shift alone, Alt+Enter (fullscreen; without a
 # window manager the X server keeps the window as it is, so only its not reaching the game is
