@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/event_log.h"
@@ -16,9 +18,19 @@ namespace {
 
 constexpr size_t kSignatureBytes = sizeof kSignature - 1;
 
+// A voice made ready before, with the data it was made from: a game plays the same few voices
+// over and over, and making one ready (taking it to the stream's rate) is the costly part.
+struct Made {
+    std::vector<uint8_t> data;
+    std::atomic<uint16_t>* status;
+    Prepared prepared;  // its voice is never changed once made
+};
+constexpr size_t kVoicesKept = 8;
+
 struct Card {
     std::atomic<uint16_t>* status = nullptr;
     uint16_t base_io = 0x220, interrupt = 7, speaker = 0;
+    std::deque<Made> made;  // the most recent first
 };
 
 Card& card() {
@@ -33,11 +45,28 @@ bool ours(const void* entry) {
     return std::memcmp(p, kSignature, kSignatureBytes) == 0 && p[kSignatureBytes] == 0x1A;
 }
 
+// The voice that `size` bytes of data blocks play, reporting to the card's status word: made
+// anew, or the same one again when this data played before.
+Prepared ready(Card& c, const uint8_t* data, size_t size) {
+    for (auto it = c.made.begin(); it != c.made.end(); ++it) {
+        if (it->status != c.status || it->data.size() != size) continue;
+        if (size && std::memcmp(it->data.data(), data, size) != 0) continue;
+        Made hit = std::move(*it);
+        c.made.erase(it);
+        c.made.push_front(std::move(hit));
+        return c.made.front().prepared;
+    }
+    Prepared v = prepare(data, size);
+    v.voice->status = c.status;
+    c.made.push_front({std::vector<uint8_t>(data, data + size), c.status, v});
+    if (c.made.size() > kVoicesKept) c.made.pop_back();
+    return v;
+}
+
 void play(const void* data) {
     Card& c = card();
     const auto* p = static_cast<const uint8_t*>(data);
-    Prepared v = prepare(p, p ? far_extent(p) : 0);
-    v.voice->status = c.status;
+    const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
     int64_t now = b.now_us();
     int64_t start = audio::frame_at(now);

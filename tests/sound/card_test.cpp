@@ -247,3 +247,20 @@ TEST_F(Card, BreakAndPauseThroughTheDriver) {
 }
 
 }  // namespace
+
+// The card keeps the voices it made ready, by their data: the same buffer plays the same voice
+// again, and a buffer whose bytes have changed since plays what it holds now.
+TEST_F(Card, AVoicePlayedAgainFollowsItsDataAsItIsNow) {
+    std::vector<uint8_t> bytes = Blocks().sound(211, 1000).end().bytes;
+    uint8_t* data = far_copy(bytes);
+    call(6, data);
+    call(6, data);
+    data[2] = 0;  // the block's length goes from 0x3EA to 0xEA: 232 samples after rate and pack
+    call(6, data);
+    std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " voice start 1000 22222");
+    EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " voice start 1000 22222");
+    EXPECT_EQ(lines[4].substr(lines[4].find(' ')), " voice start 232 22222");
+    host::far_free(data);
+}
