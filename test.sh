@@ -24,11 +24,12 @@ cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardenin
 
 status=0
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
-(cd build && ctest --output-on-failure -j"$jobs") || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.
 sanitized=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 LUMORA_SOAK_GAMES=3000)
-(cd build-asan && env "${sanitized[@]}" ctest --output-on-failure -j"$jobs" -L hardening) || status=1
-(cd build-asan && env "${sanitized[@]}" tests/game/game_play_tests) || status=1
+(cd build-asan && env "${sanitized[@]}" ctest --output-on-failure -j"$jobs" -L 'hardening|whole_game') ||
+  status=1
+# Every test, last, so that its closing line closes the output.
+(cd build && ctest --output-on-failure -j"$jobs") || status=1
 exit $status
