@@ -21,13 +21,6 @@ fail() {
     exit 1
 }
 
-wait_for() {  # up to 20 s
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_xvfb "$tmp" || exit 1
 mkdir -p "$tmp/shots"
@@ -40,7 +33,7 @@ moves=("30 30" "116 110" "128 450" "128 450")
 start_game() {
     "$lumora" --data "$data" --audio "$tmp/$1.wav" >"$tmp/out" 2>"$tmp/err" &
     game_pid=$!
-    wait_for xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
+    wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
         fail "the game's window did not appear"
     window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
     eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
@@ -62,7 +55,7 @@ screenshot() {  # NAME: F12, then wait for the file
     local before
     before=$(ls "$tmp/shots" | wc -l)
     xdotool key F12
-    wait_for test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
+    wait_for 20 test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
     sleep 0.2
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }

@@ -31,14 +31,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits up to 20 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # A fresh data directory with the game's files, an empty directory to start in, a home.
 fresh() {
@@ -82,7 +74,7 @@ start_game() {
     (cd "$tmp/cwd" && exec env HOME="$tmp/home" "$@" "$lumora" --data "$tmp/data" \
         --audio "$tmp/game.wav" >"$tmp/out" 2>"$tmp/err") &
     game_pid=$!
-    if ! wait_for xdotool search --name '^Lumora$' >/dev/null; then
+    if ! wait_for 20 xdotool search --name '^Lumora$' >/dev/null; then
         fail "the game's window did not appear: $(cat "$tmp/err")"
         return 1
     fi

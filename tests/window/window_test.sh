@@ -27,23 +27,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits up to 1 s for a command to succeed.
-wait_for_short() {
-    for _ in $(seq 10); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
-# Waits up to 10 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_xvfb "$tmp" || exit 1
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw
@@ -54,7 +38,7 @@ start_probe() {
     : >"$tmp/err"
     env "$@" "$probe" >"$tmp/out" 2>"$tmp/err" &
     probe_pid=$!
-    if ! wait_for grep -q '^ready' "$tmp/out" || ! wait_for xdotool search --name '^Lumora$' >/dev/null; then
+    if ! wait_for 10 grep -q '^ready' "$tmp/out" || ! wait_for 10 xdotool search --name '^Lumora$' >/dev/null; then
         echo "FAIL: the probe's window did not appear"
         cat "$tmp/err"
         exit 1
@@ -108,7 +92,7 @@ clicks=(
 # window can be visible to xdotool a moment before it is ready for the pointer).
 for _ in $(seq 20); do
     xdotool mousemove --window "$window" 640 480 click 1
-    wait_for_short test "$(lines press | wc -l)" -ge 1 && break
+    wait_for 1 test "$(lines press | wc -l)" -ge 1 && break
 done
 [ "$(lines press | wc -l)" -ge 1 ] || fail "no click reached the window"
 warmup=$(lines press | wc -l)
@@ -118,7 +102,7 @@ for c in "${clicks[@]}"; do
     xdotool mousemove --window "$window" "$x" "$y" click "$b"
     expected_presses+="${c##*|}"$'\n'
 done
-wait_for test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
+wait_for 10 test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
 [ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
     fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 
@@ -128,12 +112,12 @@ wait_for test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
 xdotool key --delay 20 a shift+a Return Escape BackSpace Tab ctrl+c shift+Tab F1 F10 F11 \
     Up Home Delete KP_Enter Shift_L alt+Return alt+Return F12 z
 expected_keys="97 65 13 27 8 9 3 0:15 0:59 0:68 0:133 0:72 0:71 0:83 13 122"
-wait_for grep -qx 'key 122' "$tmp/out"
+wait_for 10 grep -qx 'key 122' "$tmp/out"
 [ "$(lines key | tr '\n' ' ')" = "$expected_keys " ] ||
     fail "keys: expected $expected_keys, got $(lines key | tr '\n' ' ')"
 
 # F12 wrote the picture as shown, in $XDG_PICTURES_DIR, and said where.
-wait_for grep -q 'screenshot saved to' "$tmp/err"
+wait_for 10 grep -q 'screenshot saved to' "$tmp/err"
 shot=$(ls "$tmp/pictures"/lumora-*.png 2>/dev/null | head -n 1)
 if [ -z "$shot" ]; then
     fail "no screenshot in \$XDG_PICTURES_DIR; stderr: $(cat "$tmp/err")"
@@ -148,13 +132,13 @@ pictures_at_least() {
     [ "$(find "$tmp/pictures" -name 'lumora-*.png' | wc -l)" -ge "$1" ]
 }
 xdotool key F12 F12
-wait_for pictures_at_least 3 || fail "repeated screenshots overwrote each other: $(ls "$tmp/pictures")"
+wait_for 10 pictures_at_least 3 || fail "repeated screenshots overwrote each other: $(ls "$tmp/pictures")"
 
 # A 100 ms tone reaches the sound device lasting 100 ms of samples: never less (the pause is
 # deadline-based and the tone is placed by its time stamps); the bound above only catches a tone
 # that goes on (a busy machine may wake the pause late).
 xdotool key t
-wait_for grep -qx 'tone done' "$tmp/out" || fail "the tone did not end"
+wait_for 10 grep -qx 'tone done' "$tmp/out" || fail "the tone did not end"
 
 # The window's close button ends the program with status 0.
 "$close_window" "$window"
@@ -174,7 +158,7 @@ start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing" SDL_AUDIODRIVER=non
 grep -q '^lumora: no audio device (.*); playing silently$' "$tmp/err" ||
     fail "no sound device: expected a note, got: $(cat "$tmp/err")"
 xdotool key F12
-wait_for grep -q 'screenshot saved to' "$tmp/err"
+wait_for 10 grep -q 'screenshot saved to' "$tmp/err"
 ls "$tmp/bare"/lumora-*.png >/dev/null 2>&1 || fail "no screenshot in \$HOME: $(cat "$tmp/err")"
 kill -INT "$probe_pid"
 wait_probe

@@ -1,6 +1,18 @@
-# A private X server for the window tests and benchmarks; source it, then call start_xvfb.
+# A private X server for the window tests and benchmarks, and the waiting they share; source it,
+# then call start_xvfb.
 # It picks a free display itself and writes its number, so parallel runs never collide.
 # Sets DISPLAY and xvfb_pid; stop it with: kill "$xvfb_pid".
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds, for at most SECONDS.
+wait_for() {
+    local tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # Exits 77 (the tests' "skipped") with a message when a tool is missing.
 require_x_tools() {
