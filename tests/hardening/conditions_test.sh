@@ -162,30 +162,26 @@ if start_game "${audio_env[@]}"; then
     check_wav "closed on the title" 0
 fi
 
-# ---- The window closed in the middle of a draw ---------------------------------------------------
+# ---- The window closed, or Ctrl+C, in the middle of a draw --------------------------------------
 
-if start_game "${audio_env[@]}"; then
+# ended_in_a_draw WHAT COMMAND...: a game well into its draw, ended by COMMAND.
+ended_in_a_draw() {
+    local what=$1
+    shift
+    start_game "${audio_env[@]}" || return
     into_a_draw
-    kill -0 "$game_pid" 2>/dev/null || fail "closed in a draw: the game ended early: $(cat "$tmp/err")"
-    "$close_window" "$window"
+    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$tmp/err")"
+    "$@"
     wait_game
-    [ "$status" = 0 ] || fail "closed in a draw: status $status, expected 0"
-    [ -n "$(errors)" ] && fail "closed in a draw: $(errors)"
-    check_nothing_left "closed in a draw"
-    check_wav "closed in a draw" 3
-fi
-
-# ---- Ctrl+C in the middle of a draw ---------------------------------------------------------------
-
-if start_game "${audio_env[@]}"; then
-    into_a_draw
-    kill -INT "$game_pid"
-    wait_game
-    [ "$status" = 0 ] || fail "Ctrl+C in a draw: status $status, expected 0"
-    [ -n "$(errors)" ] && fail "Ctrl+C in a draw: $(errors)"
-    check_nothing_left "Ctrl+C in a draw"
-    check_wav "Ctrl+C in a draw" 3
-fi
+    [ "$status" = 0 ] || fail "$what: status $status, expected 0"
+    [ -n "$(errors)" ] && fail "$what: $(errors)"
+    check_nothing_left "$what"
+    check_wav "$what" 3
+}
+close_game_window() { "$close_window" "$window"; }
+interrupt_game() { kill -INT "$game_pid"; }
+ended_in_a_draw "closed in a draw" close_game_window
+ended_in_a_draw "Ctrl+C in a draw" interrupt_game
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures checks under bad conditions failed"
