@@ -289,18 +289,22 @@ Sound walk(const uint8_t* data, size_t size, const Limits& limits) {
     return sound;
 }
 
-std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint8_t time_constant) {
+namespace {
+
+// A voice file of the samples: the header, a first sound block of `type` whose body starts with
+// `head`, type-2 continuation blocks for what does not fit it, and the end block.
+std::vector<uint8_t> encode_blocks(const std::vector<uint8_t>& samples, uint8_t type,
+                                   const std::vector<uint8_t>& head) {
     std::vector<uint8_t> out(kHeader, kHeader + kHeaderSize);
-    constexpr size_t kMaxBlock = 0xFFFFFF - 2;
     size_t done = 0;
     bool first = true;
     do {
-        size_t n = std::min(samples.size() - done, kMaxBlock);
+        size_t room = 0xFFFFFF - (first ? head.size() : 0);
+        size_t n = std::min(samples.size() - done, room);
         if (first) {
-            out.push_back(1);
-            put24(out, n + 2);
-            out.push_back(time_constant);
-            out.push_back(0);  // 8-bit unsigned
+            out.push_back(type);
+            put24(out, n + head.size());
+            out.insert(out.end(), head.begin(), head.end());
         } else {
             out.push_back(2);
             put24(out, n);
@@ -313,32 +317,17 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint8_t time_co
     return out;
 }
 
+}  // namespace
+
+std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint8_t time_constant) {
+    return encode_blocks(samples, 1, {time_constant, 0});  // pack 0: 8-bit unsigned
+}
+
 std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint32_t rate) {
-    std::vector<uint8_t> out(kHeader, kHeader + kHeaderSize);
-    constexpr size_t kMaxBlock = 0xFFFFFF - 12;
-    size_t done = 0;
-    bool first = true;
-    do {
-        size_t n = std::min(samples.size() - done, kMaxBlock);
-        if (first) {
-            out.push_back(9);
-            put24(out, n + 12);
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(rate >> (8 * i)));
-            out.push_back(8);  // bits
-            out.push_back(1);  // channels
-            out.push_back(0);  // codec: 8-bit unsigned
-            out.push_back(0);
-            out.insert(out.end(), 4, 0);
-        } else {
-            out.push_back(2);
-            put24(out, n);
-        }
-        out.insert(out.end(), samples.begin() + done, samples.begin() + done + n);
-        done += n;
-        first = false;
-    } while (done < samples.size());
-    out.push_back(0);
-    return out;
+    std::vector<uint8_t> head;
+    for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(rate >> (8 * i)));
+    head.insert(head.end(), {8, 1, 0, 0, 0, 0, 0, 0});  // 8 bits, 1 channel, codec 0 (a word), 4 reserved
+    return encode_blocks(samples, 9, head);
 }
 
 }  // namespace host::voc
