@@ -324,9 +324,10 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint8_t time_co
 }
 
 std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint32_t rate) {
-    std::vector<uint8_t> head;
-    for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(rate >> (8 * i)));
-    head.insert(head.end(), {8, 1, 0, 0, 0, 0, 0, 0});  // 8 bits, 1 channel, codec 0 (a word), 4 reserved
+    const std::vector<uint8_t> head = {
+        static_cast<uint8_t>(rate), static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate >> 16),
+        static_cast<uint8_t>(rate >> 24),
+        8, 1, 0, 0, 0, 0, 0, 0};  // 8 bits, 1 channel, codec 0 (a word), 4 reserved
     return encode_blocks(samples, 9, head);
 }
 
