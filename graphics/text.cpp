@@ -13,6 +13,17 @@ void outtextxy(int x, int y, const char* text) {
     for (long long left = x; *text != '\0' && left < screen::kWidth; ++text, left += 8) {
         if (left + 8 <= 0) continue;
         const uint8_t* glyph = font8x8[static_cast<unsigned char>(*text)];
+        if (left + 8 <= screen::kWidth && left >= 0 && y >= 0 && y + 8 <= screen::kHeight) {
+            // Wholly on screen, the usual case: only the set bits are visited.
+            for (int r = 0; r < 8; ++r) {
+                uint8_t* p = screen::row(y + r) + left;
+                for (unsigned bits = glyph[r]; bits != 0; bits &= bits - 1) {
+                    p[7 - __builtin_ctz(bits)] = index;
+                    drawn = true;
+                }
+            }
+            continue;
+        }
         for (int r = 0; r < 8; ++r) {
             long long py = static_cast<long long>(y) + r;
             if (py < 0 || py >= screen::kHeight || glyph[r] == 0) continue;
