@@ -212,34 +212,33 @@ void moved(int x, int y) {
     if (condition) notify(condition);
 }
 
-void pressed(int button, int x, int y) {
+namespace {
+
+// A button went down or up at (x, y): counted only when it changes the button's state (a press
+// of a button already down is a move), with the position of the last such change.
+void button_changed(int button, bool down, int x, int y) {
     if (!driver.present || !valid_button(button)) return;
     uint16_t condition = take_position(x, y);
     const uint8_t bit = uint8_t(1u << button);
-    if (!(driver.buttons & bit)) {
-        driver.buttons |= bit;
-        Counter& c = driver.presses[button];
+    if (bool(driver.buttons & bit) != down) {
+        driver.buttons = down ? uint8_t(driver.buttons | bit) : uint8_t(driver.buttons & ~bit);
+        Counter& c = down ? driver.presses[button] : driver.releases[button];
         if (c.count < 0xFFFF) ++c.count;
         c.x = driver.x;
         c.y = driver.y;
-        condition |= kPressBit[button];
+        condition |= down ? kPressBit[button] : kReleaseBit[button];
     }
     if (condition) notify(condition);
 }
 
+}  // namespace
+
+void pressed(int button, int x, int y) {
+    button_changed(button, true, x, y);
+}
+
 void released(int button, int x, int y) {
-    if (!driver.present || !valid_button(button)) return;
-    uint16_t condition = take_position(x, y);
-    const uint8_t bit = uint8_t(1u << button);
-    if (driver.buttons & bit) {
-        driver.buttons &= uint8_t(~bit);
-        Counter& c = driver.releases[button];
-        if (c.count < 0xFFFF) ++c.count;
-        c.x = driver.x;
-        c.y = driver.y;
-        condition |= kReleaseBit[button];
-    }
-    if (condition) notify(condition);
+    button_changed(button, false, x, y);
 }
 
 bool press_pending(int button) {
