@@ -15,26 +15,11 @@ namespace {
 namespace driver = host::mouse_driver;
 using mouse_test::start_headless;
 
-host::Registers int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    host::Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    host::int33(r);
-    return r;
-}
+using mouse_test::int33;
 
 // Service 20 with a routine's far address; returns what came back.
 host::Registers exchange(uint16_t mask, void (*routine)()) {
-    const uint32_t address = routine ? host::far_proc(routine) : 0;
-    host::Registers r;
-    r.ax = 20;
-    r.cx = mask;
-    r.es = uint16_t(address >> 16);
-    r.dx = uint16_t(address);
-    host::int33(r);
-    return r;
+    return mouse_test::exchange(mask, routine ? host::far_proc(routine) : 0);
 }
 
 std::vector<host::Registers> calls;

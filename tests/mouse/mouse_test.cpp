@@ -12,15 +12,7 @@ namespace {
 namespace driver = host::mouse_driver;
 using mouse_test::MouseTest;
 
-host::Registers exchange(uint16_t mask, uint32_t address) {
-    host::Registers r;
-    r.ax = 20;
-    r.cx = mask;
-    r.es = uint16_t(address >> 16);
-    r.dx = uint16_t(address);
-    host::int33(r);
-    return r;
-}
+using mouse_test::exchange;
 
 TEST_F(MouseTest, ConstructionFindsTheMouseDisabledAndHidden) {
     EXPECT_EQ(mouse.Exists(), 1);
