@@ -40,6 +40,7 @@ struct Machine {
     Options options;
     Activity last_query;
     uint64_t inputs_taken = 0;
+    uint64_t queries = 0;  // input queries that found nothing
     std::unique_ptr<Backend> backend;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
@@ -112,21 +113,39 @@ std::string current_directory() {
     return dir;
 }
 
+// A program polls everything it reads within a loop of a few queries; input of a kind not asked
+// for in this many has been left unread on purpose.
+constexpr uint64_t kAskedQueries = 16;
+
+// Input the back end delivered that the program has not taken yet, of a kind it asks for.
+bool input_held() {
+    return keyboard::held() || mouse_driver::held();
+}
+
 }  // namespace
 
 void idle_if_quiet() {
     Machine& m = machine();
     Backend& b = backend();
+    ++m.queries;
     // Real time moves on by itself, so only the headless clock can tell that the program waited;
     // the window's idle lasts at most a frame anyway.
     Activity now{frame_generation(), m.options.headless ? b.now_us() : 0, m.inputs_taken};
     bool quiet = now == m.last_query;
     m.last_query = now;
-    if (quiet) b.idle();
+    if (quiet && !input_held()) b.idle();
 }
 
 void input_taken() {
     ++machine().inputs_taken;
+}
+
+uint64_t input_asked() {
+    return machine().queries + 1;
+}
+
+bool still_asked(uint64_t mark) {
+    return mark != 0 && machine().queries + 1 - mark <= kAskedQueries;
 }
 
 void configure(const Options& options) {
