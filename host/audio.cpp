@@ -93,6 +93,7 @@ struct Engine {
 
     std::deque<ToneChange> tones;
     unsigned hz = 0;
+    int64_t late = 0;  // frames the speaker's changes move back by, since a tone came late
     Oscillator current, fading;
 
     PlayingVoice voice;             // voice.voice null: none
@@ -174,6 +175,7 @@ void reset() {
     e.frame = 0;
     e.tones.clear();
     e.hz = 0;
+    e.late = 0;
     e.current = e.fading = Oscillator{};
     if (e.status && (e.voice.voice || e.next.voice)) e.status->store(0);
     e.voice = e.next = PlayingVoice{};
@@ -213,6 +215,16 @@ void speaker(int64_t frame, unsigned hz) {
         ToneChange last = e.tones[half - 1];
         e.tones.erase(e.tones.begin(), e.tones.begin() + half);
         e.tones.push_front(last);
+    }
+    // A change stamped for a frame the audio thread has already passed sounds at the first frame
+    // still to come, and every change after it moves by as much, so that the tone keeps its
+    // length: the off goes with its on. A tone that starts from silence in time moves no more.
+    const unsigned before = e.tones.empty() ? e.hz : e.tones.back().hz;
+    if (before == 0 && hz != 0) e.late = 0;
+    frame += e.late;
+    if (frame < e.frame) {
+        e.late += e.frame - frame;
+        frame = e.frame;
     }
     // Changes stay in frame order even if a stamp comes out early.
     if (!e.tones.empty() && frame < e.tones.back().frame) frame = e.tones.back().frame;

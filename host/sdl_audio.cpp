@@ -16,6 +16,12 @@ namespace {
 // starve on a busy desktop.
 constexpr int kBufferFrames = 512;
 
+// Sounds are placed this many device buffers after the moment they were asked for. The device
+// has just taken one buffer when a request comes at the worst moment, and its requests come a
+// little early or late: one buffer of margin beyond that keeps every change ahead of the audio
+// thread, so none lands in a buffer already rendered.
+constexpr int kBuffersAhead = 3;
+
 }  // namespace
 
 void AudioOut::fill(void* self, Uint8* stream, int bytes) {
@@ -51,7 +57,7 @@ AudioOut::AudioOut(int64_t (*now_us)()) : now_us_(now_us) {
         if (device_ == 0) {
             error = SDL_GetError();
         } else {
-            latency_frames_ = have.samples;
+            latency_frames_ = kBuffersAhead * have.samples;
             origin_us_ = now_us();
             audio::set_origin(origin_us_, latency_frames_);
             SDL_PauseAudioDevice(device_, 0);
@@ -59,7 +65,7 @@ AudioOut::AudioOut(int64_t (*now_us)()) : now_us_(now_us) {
         }
     }
     std::fprintf(stderr, "lumora: no audio device (%s); playing silently\n", error);
-    latency_frames_ = kBufferFrames;
+    latency_frames_ = kBuffersAhead * kBufferFrames;
     silent_ = std::thread(&AudioOut::run_silently, this, now_us);
 }
 

@@ -21,7 +21,7 @@ public:
     // Stops the stream; no render call runs after it returns.
     void stop();
 
-    // Frames between asking for a sound and its reaching the device (one device buffer).
+    // Frames between asking for a sound and its reaching the device (a few device buffers).
     int latency_frames() const { return latency_frames_; }
     bool has_device() const { return device_ != 0; }
 

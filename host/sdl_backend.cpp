@@ -30,6 +30,10 @@ using Clock = std::chrono::steady_clock;
 // The longest an idle poll sleeps when no frame waits to be shown; input ends it at once.
 constexpr int64_t kQuietWaitUs = 100000;
 
+// How late a thread may wake from a timed wait on a busy desktop; a pause waits for events only
+// until this long before its deadline and sleeps out the rest.
+constexpr int64_t kWakeSlackUs = 1500;
+
 Clock::time_point& epoch() {
     static Clock::time_point start = Clock::now();
     return start;
@@ -110,10 +114,15 @@ public:
     void wait_until(int64_t deadline_us) override {
         for (;;) {
             poll_events();
-            present_if_due();
             int64_t now = now_us();
             if (now >= deadline_us) return;
-            wait_for_event(next_wake(deadline_us) - now, true);
+            // A present can take a whole refresh when the driver waits for vsync: it is made only
+            // when it ends before the deadline, else the frame waits for the next poll.
+            const bool may_present = deadline_us - now > present_cost_us_ + kWakeSlackUs;
+            if (may_present) present_if_due();
+            now = now_us();
+            if (now >= deadline_us) return;
+            wait_for_event((may_present ? next_wake(deadline_us) : deadline_us) - now, true);
         }
     }
 
@@ -141,6 +150,9 @@ private:
         uint64_t generation = frame_generation();
         screen_.present();
         presented_generation_ = generation;
+        // What a present costs here: the longest of late, forgotten slowly.
+        const int64_t took = now_us() - now;
+        present_cost_us_ = std::max(took, present_cost_us_ - (present_cost_us_ - took) / 16);
         repaint_ = false;
         // Frames stay on a grid of refreshes while they come one after another, so that vsync
         // does not halve the rate; after a quiet spell the grid starts again from now.
@@ -158,7 +170,7 @@ private:
         if (!screen_.is_open()) us = std::min(us, frame_period_us_);
         const int64_t until = now_us() + us;
         if (screen_.is_open()) {
-            int ms = int(precise ? us / 1000 : (us + 999) / 1000);
+            int ms = int(precise ? (us - kWakeSlackUs) / 1000 : (us + 999) / 1000);
             SDL_Event event;
             if (ms > 0 && SDL_WaitEventTimeout(&event, ms)) {
                 handle(event);
@@ -252,6 +264,7 @@ private:
     bool repaint_ = false;
     int64_t frame_period_us_ = 1000000 / 60;
     int64_t next_frame_us_ = 0;
+    int64_t present_cost_us_ = 0;  // measured from the first present on
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
 };

@@ -73,6 +73,29 @@ TEST_F(Speaker, TonesLastTheirDelayToTheFrame) {
     EXPECT_EQ(log()[0], "0 tone 1000");
 }
 
+// The audio thread may already have rendered past the frame a change was stamped for: the tone
+// then starts at the first frame to come and keeps its length, and a tone after it in time is
+// placed where it was asked for.
+TEST(SpeakerPlacement, ALateToneKeepsItsLengthAndTheNextOneItsStart) {
+    namespace audio = host::audio;
+    audio::reset();
+    std::vector<int16_t> before(4800), after(9600);
+    audio::render(before.data(), 4800);
+    audio::speaker(4800 - 200, 1000);  // 200 frames late
+    audio::speaker(4800 - 200 + 480, 500);  // and on at once to another tone, 10 ms each
+    audio::speaker(4800 - 200 + 960, 0);
+    audio::speaker(4800 + 4800, 100);  // from silence, in time
+    audio::speaker(4800 + 4800 + 1200, 0);
+    audio::render(after.data(), 9600);
+    Span late = span(std::vector<int16_t>(after.begin(), after.begin() + 2400));
+    EXPECT_LE(late.first, 24);  // the fade-in
+    EXPECT_NEAR(late.last - late.first + 1, 960, 24) << "the late pair was clipped";
+    Span next = span(std::vector<int16_t>(after.begin() + 2400, after.end()));
+    EXPECT_NEAR(next.first + 2400, 4800, 24) << "the tone after a late one moved";
+    EXPECT_NEAR(next.last - next.first + 1, 1200, 240);  // 100 Hz: whole half-waves
+    audio::reset();
+}
+
 TEST_F(Speaker, InaudibleToneIsSilenceAndNothingAliases) {
     host::speaker_tone(32000);
     host::delay(20);

@@ -1,13 +1,17 @@
-// In the SDL back end a voice starts within one audio buffer of the call that plays it: played
-// through SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
-// capture) lies in the first buffer the device takes after the call.
+// In the SDL back end a voice sounds at the stream frame the host placed it at: played through
+// SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
+// capture) lies at the frame the moment of the call maps to. The check is on the stream's own
+// clock, so it holds however busy the machine is; how long that is in real time is measured by
+// bench/sound/voice_latency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "host/audio.h"
+#include "host/backend.h"
 #include "host/host.h"
 #include "host/sound_card.h"
 #include "host/wav_file.h"
@@ -15,7 +19,7 @@
 
 namespace {
 
-TEST(VoiceLatency, AVoiceStartsWithinOneAudioBufferOfPlay) {
+TEST(VoiceLatency, AVoiceSoundsAtTheFrameTheHostPlacedItAt) {
     const std::string dir = sound_test::temp_dir();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", (dir + "/disk.raw").c_str(), 1);
@@ -42,11 +46,17 @@ TEST(VoiceLatency, AVoiceStartsWithinOneAudioBufferOfPlay) {
     uint8_t* data = sound_test::far_copy(voice.bytes);
     host::delay(300);
 
-    const int64_t at_play = host::audio::rendered_frames();
+    // Where the call may have placed the voice: the frame its moment maps to, or, had the audio
+    // thread already passed that, the first frame it had still to render.
+    namespace audio = host::audio;
+    const int64_t earliest =
+        std::max(audio::frame_at(host::backend().now_us()), audio::rendered_frames());
     r = {};
     r.bx = 6;
     r.far_data = data;
     host::far_call(image, r);
+    const int64_t latest =
+        std::max(audio::frame_at(host::backend().now_us()), audio::rendered_frames());
     host::delay(400);
     EXPECT_EQ(status.load(), 0) << "the voice has not ended";
 
@@ -61,14 +71,9 @@ TEST(VoiceLatency, AVoiceStartsWithinOneAudioBufferOfPlay) {
         if (std::abs(heard.samples[i]) > 1000) onset = static_cast<int64_t>(i);
     ASSERT_GE(onset, 0) << "the voice was never heard";
 
-    // The device takes buffers of 512 frames; the voice is placed one buffer after the moment
-    // of the call, so it sounds in the first or second buffer rendered after it.
-    const int64_t buffer = 512;
-    std::printf("voice onset %lld frames after the stream position at play (%.1f ms)\n",
-                static_cast<long long>(onset - at_play),
-                1000.0 * static_cast<double>(onset - at_play) / host::audio::kSampleRate);
-    EXPECT_GE(onset, at_play);
-    EXPECT_LE(onset - at_play, 2 * buffer);
+    // The resampler's filter brings the first sample up over a few frames.
+    EXPECT_GE(onset, earliest);
+    EXPECT_LE(onset, latest + 4);
 }
 
 }  // namespace
