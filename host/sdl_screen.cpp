@@ -77,6 +77,18 @@ bool Screen::open() {
     if (!std::getenv("SDL_VIDEODRIVER")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     }
+    // The game maps keys itself and takes no text, so X11's input method needs no Compose
+    // table: parsing the locale's costs more at start than the rest of opening the window.
+    // XCOMPOSEFILE set by the user is kept.
+    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // The light path by default: SDL's software renderer straight into the window's own
+    // surface. A 640 x 480 picture scaled up costs a few milliseconds a frame that way, where an
+    // OpenGL renderer costs tens of megabytes and a slow start, and on a machine without a GPU
+    // renders in software anyway. SDL_RENDER_DRIVER (e.g. opengl) chooses another; the
+    // environment's SDL_FRAMEBUFFER_ACCELERATION wins over the hint.
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    const bool light = driver == nullptr || std::strcmp(driver, "software") == 0;
+    if (light) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("");
 
     const int scale = default_scale();
@@ -86,7 +98,9 @@ bool Screen::open() {
     if (!window_) return fail("");
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!light) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("no renderer: ");
     // The picture has square pixels: whole-number scaling, black bars around it when the window

@@ -25,7 +25,8 @@ echo "title visible after: median ${median} ms (of ${times[*]})"
 "$lumora" >/dev/null 2>&1 &
 pid=$!
 sleep 2
-echo "window, title screen: $(grep VmHWM "/proc/$pid/status" | awk '{print $2, $3}') peak resident"
+echo "window, title screen: $(grep VmHWM "/proc/$pid/status" | awk '{print $2, $3}') peak resident," \
+    "$(grep Threads "/proc/$pid/status" | awk '{print $2}') threads"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
