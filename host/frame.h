@@ -12,9 +12,13 @@ uint32_t ega_rgb(int ega_colour);
 // Video memory through the palette registers, with the driver's pointer drawn on top while it is
 // shown: 640 x 480 pixels 0x00RRGGBB, row by row. The pointer is never in video memory.
 void compose_frame(uint32_t* out);
+// The same without the pointer, for a window whose system cursor shows it.
+void compose_picture(uint32_t* out);
 
 // Changes whenever video memory, the palette or the pointer changed; a back end presents when it
 // differs from the one it presented last.
 uint64_t frame_generation();
+// Changes whenever video memory or the palette changed: the picture without the pointer.
+uint64_t picture_generation();
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "host/audio.h"
@@ -89,6 +90,13 @@ void AudioOut::run_silently(int64_t (*now_us)()) {
 
 void AudioOut::stop() {
     if (device_ != 0) {
+        // Sounds are placed a few buffers ahead: what the program played up to now is heard to
+        // its end before the device goes, however soon after it the program ends. The wait is
+        // bounded, for a device that has stopped asking.
+        const int64_t until = audio::frame_at(now_us_());
+        for (int i = 0; i < 200 && audio::rendered_frames() < until; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }

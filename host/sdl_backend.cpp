@@ -133,8 +133,12 @@ private:
         last_poll_us_ = now_us();
     }
 
+    // The system cursor shows the pointer when it can, so that moving it costs no present;
+    // else the picture carries it and every move is a new frame.
     bool frame_pending() const {
-        return screen_.is_open() && (repaint_ || frame_generation() != presented_generation_);
+        if (!screen_.is_open()) return false;
+        if (repaint_ || picture_generation() != presented_picture_) return true;
+        return pointer_drawn_ && mouse_driver::generation() != presented_pointer_;
     }
 
     // When to stop waiting at the latest: the deadline, or sooner when a frame is waiting to be
@@ -144,12 +148,18 @@ private:
     }
 
     void present_if_due() {
+        if (screen_.is_open()) {
+            const bool drawn = screen_.sync_pointer();
+            if (drawn != pointer_drawn_) repaint_ = true;
+            pointer_drawn_ = drawn;
+        }
         if (!frame_pending()) return;
         int64_t now = now_us();
         if (now < next_frame_us_) return;
-        uint64_t generation = frame_generation();
+        const uint64_t picture = picture_generation(), pointer = mouse_driver::generation();
         screen_.present();
-        presented_generation_ = generation;
+        presented_picture_ = picture;
+        presented_pointer_ = pointer;
         // What a present costs here: the longest of late, forgotten slowly.
         const int64_t took = now_us() - now;
         present_cost_us_ = std::max(took, present_cost_us_ - (present_cost_us_ - took) / 16);
@@ -186,6 +196,7 @@ private:
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_MOUSEMOTION:
+                screen_.pointer_reported(clamp_x(event.motion.x), clamp_y(event.motion.y));
                 mouse_driver::moved(clamp_x(event.motion.x), clamp_y(event.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -193,6 +204,7 @@ private:
                 int button = driver_button(event.button.button);
                 if (button < 0) break;
                 int x = clamp_x(event.button.x), y = clamp_y(event.button.y);
+                screen_.pointer_reported(x, y);
                 if (event.type == SDL_MOUSEBUTTONDOWN) {
                     mouse_driver::pressed(button, x, y);
                 } else {
@@ -260,7 +272,8 @@ private:
 
     std::unique_ptr<sdl::AudioOut> audio_;
     sdl::Screen screen_;
-    uint64_t presented_generation_ = 0;
+    uint64_t presented_picture_ = 0, presented_pointer_ = 0;
+    bool pointer_drawn_ = true;
     bool repaint_ = false;
     int64_t frame_period_us_ = 1000000 / 60;
     int64_t next_frame_us_ = 0;

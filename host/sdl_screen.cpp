@@ -114,7 +114,7 @@ bool Screen::open() {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_hz_ = mode.refresh_rate;
     }
-    // The driver draws its own pointer into the picture.
+    // The driver's pointer is the system cursor (sdl_cursor.h), or drawn into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     frame_.assign(size_t(kScreenWidth) * kScreenHeight, 0);
     return true;
@@ -139,7 +139,14 @@ void Screen::recreate_texture() {
     create_texture();
 }
 
+bool Screen::sync_pointer() {
+    if (!renderer_) return true;
+    pointer_drawn_ = !cursor_.sync(window_, renderer_);
+    return pointer_drawn_;
+}
+
 void Screen::close() {
+    cursor_.release();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -154,10 +161,11 @@ void Screen::present() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    void (*compose)(uint32_t*) = pointer_drawn_ ? compose_frame : compose_picture;
     if (pitch == kScreenWidth * 4) {
-        compose_frame(static_cast<uint32_t*>(pixels));
+        compose(static_cast<uint32_t*>(pixels));
     } else {
-        compose_frame(frame_.data());
+        compose(frame_.data());
         for (int y = 0; y < kScreenHeight; ++y) {
             std::memcpy(static_cast<char*>(pixels) + size_t(y) * pitch,
                         frame_.data() + size_t(y) * kScreenWidth, kScreenWidth * 4);

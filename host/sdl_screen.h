@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/sdl_cursor.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -25,8 +27,15 @@ public:
     void close();
     bool is_open() const { return window_ != nullptr; }
 
-    // Shows the machine's screen as it is now (compose_frame), pointer included.
+    // Shows the machine's screen as it is now (compose_frame); the pointer is in the picture
+    // only when the system cursor cannot show it (see sync_pointer).
     void present();
+
+    // Brings the system cursor in line with the driver's pointer; true when the picture must
+    // carry the pointer instead, so that its moves need presents.
+    bool sync_pointer();
+    // Where the back end last saw the real pointer, in screen pixels.
+    void pointer_reported(int x, int y) { cursor_.reported(x, y); }
 
     // Alt+Enter: the desktop's full screen and back.
     void toggle_fullscreen();
@@ -45,6 +54,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int refresh_hz_ = 60;
     std::vector<uint32_t> frame_;
+    Cursor cursor_;
+    bool pointer_drawn_ = true;
 };
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory

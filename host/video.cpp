@@ -75,11 +75,18 @@ uint32_t ega_rgb(int ega_colour) {
     return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
 }
 
-void compose_frame(uint32_t* out) {
+void compose_picture(uint32_t* out) {
     Video& v = video();
     uint32_t rgb[16];
     for (int i = 0; i < 16; ++i) rgb[i] = ega_rgb(v.palette[i]);
     for (int i = 0; i < kPixels; ++i) out[i] = rgb[v.memory[i] & 15];
+}
+
+void compose_frame(uint32_t* out) {
+    compose_picture(out);
+    Video& v = video();
+    uint32_t rgb[16];
+    for (int i = 0; i < 16; ++i) rgb[i] = ega_rgb(v.palette[i]);
 
     // The driver's graphics cursor works on colour indices, as it did on the card: each pixel
     // under it becomes (index AND screen mask) XOR cursor mask, then shows through the palette.
@@ -100,6 +107,10 @@ void compose_frame(uint32_t* out) {
             out[y * kScreenWidth + x] = rgb[index];
         }
     }
+}
+
+uint64_t picture_generation() {
+    return video().generation;
 }
 
 uint64_t frame_generation() {

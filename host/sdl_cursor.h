@@ -1,0 +1,44 @@
+// The mouse driver's pointer as the window system's own cursor, so that moving it costs no
+// present: built from the driver's shape at the window's scale in the palette's colours, shown
+// and hidden as the driver's counter says. Internal to the SDL back end.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Cursor;
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace host::sdl {
+
+class Cursor {
+public:
+    Cursor() = default;
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    ~Cursor() { release(); }
+
+    // Brings the system cursor in line with the driver's pointer: its shape, colours, scale,
+    // visibility, and its place when the program moved the pointer itself (only while the real
+    // pointer is over the window). Returns false when the pointer cannot be a cursor (a shape
+    // that inverts what lies under it, or no cursor to be had): the picture must carry it then.
+    bool sync(SDL_Window* window, SDL_Renderer* renderer);
+    // Where the back end last saw the real pointer, in screen pixels.
+    void reported(int x, int y);
+    // Frees the cursor and forgets what was shown (the window is closing); the next sync
+    // makes it anew.
+    void release();
+
+private:
+    void free_cursor();
+
+    SDL_Cursor* cursor_ = nullptr;
+    uint16_t screen_mask_[16] = {}, cursor_mask_[16] = {};
+    int hot_x_ = 0, hot_y_ = 0, scale_ = 0;
+    uint32_t black_ = 0, white_ = 0;  // the colours of indices 0 and 15
+    bool made_ = false;               // the fields above describe cursor_ (null: none could be)
+    bool shown_ = false;
+    int reported_x_ = -1, reported_y_ = -1;
+};
+
+}  // namespace host::sdl
