@@ -13,7 +13,8 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/sound_card.h"
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
+#include "host/sdl/sdl.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     ::setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
     host::Options o;
     o.audio = heard_path;
+    host::set_window_backend(host::make_sdl_backend);
     host::configure(o);
 
     uint8_t* image = far_copy(host::sound_card::driver_image());

@@ -114,7 +114,7 @@ bool Screen::open() {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_hz_ = mode.refresh_rate;
     }
-    // The driver's pointer is the system cursor (sdl_cursor.h), or drawn into the picture.
+    // The driver's pointer is the system cursor (cursor.h), or drawn into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     frame_.assign(size_t(kScreenWidth) * kScreenHeight, 0);
     return true;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl_cursor.h"
+#include "host/sdl/cursor.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,5 +1,5 @@
 // The driver's pointer as the window system's cursor.
-#include "host/sdl_cursor.h"
+#include "host/sdl/cursor.h"
 
 #include <SDL.h>
 
