@@ -12,27 +12,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/lumora_window.h"
+
 static double now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-static Window find(Display* d, Window w) {
-    char* name = NULL;
-    if (XFetchName(d, w, &name) && name) {
-        int found = strcmp(name, "Lumora") == 0;
-        XFree(name);
-        if (found) return w;
-    }
-    Window root, parent, *children = NULL;
-    unsigned n = 0;
-    Window hit = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !hit; i++) hit = find(d, children[i]);
-        if (children) XFree(children);
-    }
-    return hit;
 }
 
 static int ignore(Display* d, XErrorEvent* e) {
@@ -60,7 +45,7 @@ int main(int argc, char** argv) {
     }
     int status = 1;
     while (now_ms() - start < 20000) {
-        Window w = find(d, DefaultRootWindow(d));
+        Window w = find_lumora(d, DefaultRootWindow(d));
         XWindowAttributes a;
         if (w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
             XImage* image = XGetImage(d, w, a.width / 32, a.height / 24, 1, 1, AllPlanes, ZPixmap);

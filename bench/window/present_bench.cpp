@@ -3,6 +3,7 @@
 // starts one with the software renderer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -50,6 +51,28 @@ void BM_Present(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
+
+// What a pick shows: one number's box changes colour, and only it goes to the window.
+void BM_PresentOneBox(benchmark::State& state) {
+    host::sdl::Screen screen;
+    if (!screen.open()) {
+        state.SkipWithError("no window (run it under an X server: bench/window/present.sh)");
+        return;
+    }
+    scribble(0);
+    screen.present();
+    uint8_t* video = host::video_memory();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint8_t colour = (n++ & 1) ? 9 : 15;
+        for (int y = 10; y <= 45; ++y) std::fill(video + y * host::kScreenWidth + 11, video + y * host::kScreenWidth + 49, colour);
+        host::video_changed();
+        state.ResumeTiming();
+        screen.present(false);
+    }
+}
+BENCHMARK(BM_PresentOneBox)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

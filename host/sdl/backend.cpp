@@ -31,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 // The longest an idle poll sleeps when no frame waits to be shown; input ends it at once.
 constexpr int64_t kQuietWaitUs = 100000;
 
+// How long what a present took counts towards what the next one may take.
+constexpr int64_t kPresentMemoryUs = 1000000;
+
 // How late a thread may wake from a timed wait on a busy desktop; a pause waits for events only
 // until this long before its deadline and sleeps out the rest.
 constexpr int64_t kWakeSlackUs = 1500;
@@ -119,7 +122,7 @@ public:
             if (now >= deadline_us) return;
             // A present can take a whole refresh when the driver waits for vsync: it is made only
             // when it ends before the deadline, else the frame waits for the next poll.
-            const bool may_present = deadline_us - now > present_cost_us_ + kWakeSlackUs;
+            const bool may_present = deadline_us - now > present_cost(now) + kWakeSlackUs;
             if (may_present) present_if_due();
             now = now_us();
             if (now >= deadline_us) return;
@@ -148,6 +151,14 @@ private:
         return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
     }
 
+    int64_t present_cost(int64_t now) const {
+        int64_t cost = 0;
+        for (const Present& p : recent_presents_) {
+            if (now - p.at < kPresentMemoryUs) cost = std::max(cost, p.took);
+        }
+        return cost;
+    }
+
     void present_if_due() {
         if (screen_.is_open()) {
             const bool drawn = screen_.sync_pointer();
@@ -158,12 +169,10 @@ private:
         int64_t now = now_us();
         if (now < next_frame_us_) return;
         const uint64_t picture = picture_generation(), pointer = mouse_driver::generation();
-        screen_.present();
+        screen_.present(repaint_);
         presented_picture_ = picture;
         presented_pointer_ = pointer;
-        // What a present costs here: the longest of late, forgotten slowly.
-        const int64_t took = now_us() - now;
-        present_cost_us_ = std::max(took, present_cost_us_ - (present_cost_us_ - took) / 16);
+        recent_presents_[next_present_++ % kRecentPresents] = {now, now_us() - now};
         repaint_ = false;
         // Frames stay on a grid of refreshes while they come one after another, so that vsync
         // does not halve the rate; after a quiet spell the grid starts again from now.
@@ -196,15 +205,21 @@ private:
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_MOUSEMOTION:
-                screen_.pointer_reported(clamp_x(event.motion.x), clamp_y(event.motion.y));
-                mouse_driver::moved(clamp_x(event.motion.x), clamp_y(event.motion.y));
+            case SDL_MOUSEMOTION: {
+                int x = event.motion.x, y = event.motion.y;
+                screen_.window_to_screen(x, y);
+                screen_.pointer_reported(clamp_x(x), clamp_y(y));
+                mouse_driver::moved(clamp_x(x), clamp_y(y));
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int button = driver_button(event.button.button);
                 if (button < 0) break;
-                int x = clamp_x(event.button.x), y = clamp_y(event.button.y);
+                int x = event.button.x, y = event.button.y;
+                screen_.window_to_screen(x, y);
+                x = clamp_x(x);
+                y = clamp_y(y);
                 screen_.pointer_reported(x, y);
                 if (event.type == SDL_MOUSEBUTTONDOWN) {
                     mouse_driver::pressed(button, x, y);
@@ -278,7 +293,15 @@ private:
     bool repaint_ = false;
     int64_t frame_period_us_ = 1000000 / 60;
     int64_t next_frame_us_ = 0;
-    int64_t present_cost_us_ = 0;  // measured from the first present on
+    // The presents of the last second, what each took: the longest of them is what a present
+    // costs now. Older ones are forgotten, so that one slow present on a busy moment does not
+    // keep every short pause from presenting.
+    struct Present {
+        int64_t at = -kPresentMemoryUs, took = 0;
+    };
+    static constexpr int kRecentPresents = 8;
+    Present recent_presents_[kRecentPresents];
+    unsigned next_present_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
 };

@@ -11,11 +11,8 @@
 
 namespace host::sdl {
 
-bool Cursor::sync(SDL_Window* window, SDL_Renderer* renderer) {
+bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
     const mouse_driver::Pointer p = mouse_driver::pointer();
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer, &sx, &sy);
-    const int scale = sx >= 1 ? static_cast<int>(sx) : 1;
     const uint32_t black = ega_rgb(palette_register(0)), white = ega_rgb(palette_register(15));
 
     if (!made_ || scale != scale_ || p.hot_x != hot_x_ || p.hot_y != hot_y_ ||
@@ -64,9 +61,7 @@ bool Cursor::sync(SDL_Window* window, SDL_Renderer* renderer) {
     // The program placed the pointer itself (service 4, or the ranges moved it): the real one
     // follows, but only while it is over the window, never pulled in from elsewhere.
     if ((p.x != reported_x_ || p.y != reported_y_) && SDL_GetMouseFocus() == window) {
-        int wx = 0, wy = 0;
-        SDL_RenderLogicalToWindow(renderer, p.x + 0.5f, p.y + 0.5f, &wx, &wy);
-        SDL_WarpMouseInWindow(window, wx, wy);
+        SDL_WarpMouseInWindow(window, left + p.x * scale + scale / 2, top + p.y * scale + scale / 2);
         reported(p.x, p.y);
     }
     if (p.shown != shown_) {

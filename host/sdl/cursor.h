@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct SDL_Cursor;
-struct SDL_Renderer;
 struct SDL_Window;
 
 namespace host::sdl {
@@ -22,7 +21,8 @@ public:
     // visibility, and its place when the program moved the pointer itself (only while the real
     // pointer is over the window). Returns false when the pointer cannot be a cursor (a shape
     // that inverts what lies under it, or no cursor to be had): the picture must carry it then.
-    bool sync(SDL_Window* window, SDL_Renderer* renderer);
+    // The picture lies at (`left`, `top`) of the window, `scale` window pixels a screen pixel.
+    bool sync(SDL_Window* window, int scale, int left, int top);
     // Where the back end last saw the real pointer, in screen pixels.
     void reported(int x, int y);
     // Frees the cursor and forgets what was shown (the window is closing); the next sync

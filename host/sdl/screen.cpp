@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,13 +82,13 @@ bool Screen::open() {
     // table: parsing the locale's costs more at start than the rest of opening the window.
     // XCOMPOSEFILE set by the user is kept.
     ::setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // The light path by default: SDL's software renderer straight into the window's own
-    // surface. A 640 x 480 picture scaled up costs a few milliseconds a frame that way, where an
-    // OpenGL renderer costs tens of megabytes and a slow start, and on a machine without a GPU
-    // renders in software anyway. SDL_RENDER_DRIVER (e.g. opengl) chooses another; the
-    // environment's SDL_FRAMEBUFFER_ACCELERATION wins over the hint.
-    const char* driver = std::getenv("SDL_RENDER_DRIVER");
-    const bool light = driver == nullptr || std::strcmp(driver, "software") == 0;
+    // The light path by default: no renderer, the picture scaled straight into the window's
+    // own surface (shared memory with the X server) and only what changed sent on. A pick costs
+    // a fraction of a millisecond that way, a whole frame a few; an OpenGL renderer costs tens
+    // of megabytes and a slow start, and on a machine without a GPU renders in software anyway.
+    // SDL_RENDER_DRIVER (e.g. opengl, software) chooses a renderer instead; the environment's
+    // SDL_FRAMEBUFFER_ACCELERATION wins over the hint.
+    const bool light = std::getenv("SDL_RENDER_DRIVER") == nullptr;
     if (light) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("");
 
@@ -98,16 +99,21 @@ bool Screen::open() {
     if (!window_) return fail("");
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
-    if (!light) {
+    // The surface must take compose_frame's 0x00RRGGBB pixels as they are; any other format
+    // goes through a renderer, which converts.
+    SDL_Surface* surface = light ? SDL_GetWindowSurface(window_) : nullptr;
+    const bool direct = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                    surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (!direct) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return fail("no renderer: ");
+        // The picture has square pixels: whole-number scaling, black bars around it when the
+        // window is not a multiple of 640 x 480, and mouse positions in the picture's own pixels.
+        SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        if (!create_texture()) return fail("no texture: ");
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return fail("no renderer: ");
-    // The picture has square pixels: whole-number scaling, black bars around it when the window
-    // is not a multiple of 640 x 480, and mouse positions in the picture's own pixels.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    if (!create_texture()) return fail("no texture: ");
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
@@ -117,7 +123,35 @@ bool Screen::open() {
     // The driver's pointer is the system cursor (cursor.h), or drawn into the picture.
     SDL_ShowCursor(SDL_DISABLE);
     frame_.assign(size_t(kScreenWidth) * kScreenHeight, 0);
+    shown_.assign(frame_.size(), 0);
+    surface_w_ = surface_h_ = 0;
     return true;
+}
+
+Screen::Placement Screen::placement() const {
+    int w = 0, h = 0;
+    if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    } else if (window_) {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
+    Placement p;
+    p.scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
+    p.left = (w - kScreenWidth * p.scale) / 2;
+    p.top = (h - kScreenHeight * p.scale) / 2;
+    return p;
+}
+
+void Screen::window_to_screen(int& x, int& y) const {
+    if (renderer_ || !window_) return;  // the renderer's logical size maps them already
+    const Placement p = placement();
+    // Floor, also left of and above the picture.
+    auto to_screen = [&p](int v, int origin) {
+        int d = v - origin;
+        return d >= 0 ? d / p.scale : -((-d + p.scale - 1) / p.scale);
+    };
+    x = to_screen(x, p.left);
+    y = to_screen(y, p.top);
 }
 
 bool Screen::create_texture() {
@@ -140,8 +174,9 @@ void Screen::recreate_texture() {
 }
 
 bool Screen::sync_pointer() {
-    if (!renderer_) return true;
-    pointer_drawn_ = !cursor_.sync(window_, renderer_);
+    if (!window_) return true;
+    const Placement p = placement();
+    pointer_drawn_ = !cursor_.sync(window_, p.scale, p.left, p.top);
     return pointer_drawn_;
 }
 
@@ -156,7 +191,69 @@ void Screen::close() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Screen::present() {
+void Screen::present(bool whole) {
+    if (renderer_) {
+        present_renderer();
+    } else if (window_) {
+        present_surface(whole);
+    }
+}
+
+void Screen::present_surface(bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    if (surface->w != surface_w_ || surface->h != surface_h_) {
+        surface_w_ = surface->w;
+        surface_h_ = surface->h;
+        whole = true;
+    }
+    (pointer_drawn_ ? compose_frame : compose_picture)(frame_.data());
+
+    // The rows and columns that changed since the last present.
+    int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint32_t* now = frame_.data() + size_t(y) * kScreenWidth;
+        const uint32_t* was = shown_.data() + size_t(y) * kScreenWidth;
+        if (!whole && std::memcmp(now, was, kScreenWidth * 4) == 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        int l = 0, r = kScreenWidth - 1;
+        if (!whole) {
+            while (now[l] == was[l]) ++l;
+            while (now[r] == was[r]) --r;
+        }
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (bottom < 0) return;
+
+    const Placement p = placement();
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    if (whole) std::memset(base, 0, size_t(surface->pitch) * surface->h);  // the black bars
+    const int width = (right - left + 1) * p.scale;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* from = frame_.data() + size_t(y) * kScreenWidth;
+        auto* first = reinterpret_cast<uint32_t*>(base + size_t(p.top + y * p.scale) * surface->pitch) +
+                      p.left + left * p.scale;
+        for (int x = left, i = 0; x <= right; ++x) {
+            for (int k = 0; k < p.scale; ++k) first[i++] = from[x];
+        }
+        for (int k = 1; k < p.scale; ++k) {
+            std::memcpy(reinterpret_cast<uint8_t*>(first) + size_t(k) * surface->pitch, first, size_t(width) * 4);
+        }
+        std::memcpy(shown_.data() + size_t(y) * kScreenWidth + left, from + left, size_t(right - left + 1) * 4);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_Rect r{p.left + left * p.scale, p.top + top * p.scale, width, (bottom - top + 1) * p.scale};
+        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    }
+}
+
+void Screen::present_renderer() {
     if (!texture_) return;
     void* pixels = nullptr;
     int pitch = 0;

@@ -1,5 +1,5 @@
-// The game window: a 640 x 480 picture scaled up by whole numbers, presented through an SDL
-// renderer. Internal to the SDL back end (the present benchmark drives it directly).
+// The game window: a 640 x 480 picture scaled up by whole numbers, drawn straight into the
+// window's surface (the light path) or presented through an SDL renderer. Internal to the SDL back end (the present benchmark drives it directly).
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,14 @@ public:
     bool is_open() const { return window_ != nullptr; }
 
     // Shows the machine's screen as it is now (compose_frame); the pointer is in the picture
-    // only when the system cursor cannot show it (see sync_pointer).
-    void present();
+    // only when the system cursor cannot show it (see sync_pointer). On the light path only
+    // what changed since the last present goes to the window, unless `whole` (the window was
+    // exposed or resized).
+    void present(bool whole = true);
+
+    // A position in the window (as SDL's mouse events give it) to the screen's pixels; may lie
+    // outside the screen.
+    void window_to_screen(int& x, int& y) const;
 
     // Brings the system cursor in line with the driver's pointer; true when the picture must
     // carry the pointer instead, so that its moves need presents.
@@ -47,13 +53,24 @@ public:
     uint32_t window_id() const;
 
 private:
+    // Where the picture lies in the window's pixels: whole-number scale, centred, black around.
+    struct Placement {
+        int scale = 1, left = 0, top = 0;
+    };
+    Placement placement() const;
     bool create_texture();
+    void present_renderer();
+    void present_surface(bool whole);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int refresh_hz_ = 60;
     std::vector<uint32_t> frame_;
+    // The light path: no renderer; the picture is scaled into the window's own surface and only
+    // the rectangle that changed is sent. `shown_` is what the surface shows, unscaled.
+    std::vector<uint32_t> shown_;
+    int surface_w_ = 0, surface_h_ = 0;
     Cursor cursor_;
     bool pointer_drawn_ = true;
 };

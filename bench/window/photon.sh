@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Input to photon and the CPU of a moving pointer in the game's real window under Xvfb: the
+# delay from a click on a number to its new colour in the window's pixels (read from the X
+# server), CLICKS clicks with the pointer still and as many with it moving; then the share of
+# one core the game takes while the pointer moves for 10 s (user + system time, all threads).
+# The display refreshes at 60 Hz: a refresh period is 16.7 ms.
+# Usage: bench/window/photon.sh [BUILD_DIR] [CLICKS]   (default: build, 200)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+clicks=${2:-200}
+. "$here/../../tests/window/xvfb.sh"
+require_x_tools xdotool
+[ -x "$build/bench/window/window_photon" ] ||
+    { echo "no $build/bench/window/window_photon: build it with the XTest headers (libxtst-dev)"; exit 1; }
+
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+start_xvfb "$tmp"
+
+SDL_AUDIODRIVER=dummy "$build/game/lumora" --data "$build/game" >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
+    { echo "no Lumora window appeared; the program said:"; cat "$tmp/err"; exit 1; }
+window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
+xdotool mousemove --window "$window" 10 10
+sleep 1
+xdotool key space  # past the title
+sleep 1
+
+"$build/bench/window/window_photon" "$clicks"
+"$build/bench/window/window_photon" --moving "$clicks"
+
+cpu_ticks() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+"$build/bench/window/window_photon" --move-only 10
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" 'BEGIN {
+    printf "pointer moving a step a millisecond: %.2f s of CPU in %.1f s: %.1f%% of one core\n", t / hz, e - s, 100 * t / hz / (e - s)
+}'
