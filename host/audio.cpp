@@ -197,8 +197,9 @@ int64_t frame_at(int64_t us) {
     return f + latency.load();
 }
 
-void speaker(int64_t frame, unsigned hz) {
-    Engine& e = engine();
+namespace {
+
+std::shared_ptr<const Table> table_for(Engine& e, unsigned hz) {
     std::shared_ptr<const Table> table;
     {
         auto it = e.tables.find(hz);
@@ -209,7 +210,11 @@ void speaker(int64_t frame, unsigned hz) {
             e.tables.emplace(hz, table);
         }
     }
-    std::lock_guard lock(e.mutex);
+    return table;
+}
+
+// Queues a speaker change at `frame`; e.mutex held.
+void queue_tone(Engine& e, int64_t frame, unsigned hz, std::shared_ptr<const Table> table) {
     if (e.tones.size() >= kMaxQueuedTones) {
         size_t half = e.tones.size() / 2;
         ToneChange last = e.tones[half - 1];
@@ -229,6 +234,30 @@ void speaker(int64_t frame, unsigned hz) {
     // Changes stay in frame order even if a stamp comes out early.
     if (!e.tones.empty() && frame < e.tones.back().frame) frame = e.tones.back().frame;
     e.tones.push_back({frame, hz, std::move(table)});
+}
+
+}  // namespace
+
+void speaker(int64_t frame, unsigned hz) {
+    Engine& e = engine();
+    std::shared_ptr<const Table> table = table_for(e, hz);
+    std::lock_guard lock(e.mutex);
+    queue_tone(e, frame, hz, std::move(table));
+}
+
+void speaker_at(int64_t us, unsigned hz) {
+    Engine& e = engine();
+    std::shared_ptr<const Table> table = table_for(e, hz);
+    // The stamp is read under the lock that set_origin_if_silent takes, so that a tone's on and
+    // off are placed by the same origin.
+    std::lock_guard lock(e.mutex);
+    queue_tone(e, frame_at(us), hz, std::move(table));
+}
+
+void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (e.hz == 0 && e.tones.empty() && !e.voice.voice && !e.next.voice) set_origin(us_at_frame0, latency_frames);
 }
 
 void play_voice(int64_t frame, std::shared_ptr<const Voice> voice) {

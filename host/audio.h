@@ -25,8 +25,14 @@ void reset();
 void set_origin(int64_t us_at_frame0, int64_t latency_frames);
 int64_t frame_at(int64_t us);
 
-// The speaker: a band-limited square wave of `hz` from `frame` on (0 = silence).
+// The same, only while nothing sounds and nothing waits to (the speaker off with no change to
+// come, no voice playing, waiting or paused), so that moving the origin shifts no sound.
+void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames);
+
+// The speaker: a band-limited square wave of `hz` from `frame` on (0 = silence); speaker_at
+// places it at the frame that plays at `us`.
 void speaker(int64_t frame, unsigned hz);
+void speaker_at(int64_t us, unsigned hz);
 
 // ---- The sound card's voice output ----
 

@@ -11,13 +11,13 @@ namespace host {
 void speaker_tone(unsigned hz) {
     int64_t now = backend().now_us();
     event_log::write(now, "tone " + std::to_string(hz));
-    audio::speaker(audio::frame_at(now), hz);
+    audio::speaker_at(now, hz);
 }
 
 void speaker_off() {
     int64_t now = backend().now_us();
     event_log::write(now, "tone off");
-    audio::speaker(audio::frame_at(now), 0);
+    audio::speaker_at(now, 0);
 }
 
 }  // namespace host
