@@ -55,6 +55,7 @@ static unsigned char* wow;  // board strip
 static unsigned char* tow;  // side panel
 static unsigned char* pow;  // push button
 
+// clang-format off
 const int32_t paytable[11][11] = {
     //  0  1   2   3    4    5     6     7      8      9     10 hits
     {0, 0, 0,  0, 0,   0,   0,    0,    0,     0,     0},    // no picks
@@ -69,6 +70,7 @@ const int32_t paytable[11][11] = {
     {0, 0, 0,  0, 0,   4,   44,   300,  4000,  20000, 0},    // 9
     {0, 0, 0,  0, 0,   2,   20,   132,  960,   3800,  25000}, // 10
 };
+// clang-format on
 
 // The payoff chart's line width and title position for each pick count.
 static const int chartwidth[11] = {0, 16, 17, 17, 17, 17, 17, 18, 18, 19, 19};

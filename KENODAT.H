@@ -15,6 +15,7 @@ struct datblock {
 // 41-60, 61-80), the side panel, and the buttons PLAY, quit, coin, max bet, erase; on screen the
 // buttons stand left to right as PLAY, coin, max bet, erase, quit.
 constexpr int datblocks = 11;
+// clang-format off
 constexpr datblock kenodat[datblocks] = {
     {     0, titlesize,  165, 120},
     { 28326, stripsize,    8,   7},
@@ -28,17 +29,17 @@ constexpr datblock kenodat[datblocks] = {
     {113618, buttonsize, 208, 430},
     {114424, buttonsize, 308, 430},
 };
+// clang-format on
 constexpr unsigned datsize = 115230;  // the whole file
 
 // Indices into kenodat.
 constexpr int titleblock = 0, stripblock = 1, panelblock = 5;
 constexpr int playblock = 6, quitblock = 7, coinblock = 8, maxbetblock = 9, eraseblock = 10;
 
-constexpr bool blocksabut()
-{
+constexpr bool blocksabut() {
     for (int i = 1; i < datblocks; i++)
-        if (kenodat[i].offset != kenodat[i - 1].offset + kenodat[i - 1].size)
-            return false;
-    return kenodat[0].offset == 0 && kenodat[datblocks - 1].offset + kenodat[datblocks - 1].size == datsize;
+        if (kenodat[i].offset != kenodat[i - 1].offset + kenodat[i - 1].size) return false;
+    return kenodat[0].offset == 0 &&
+           kenodat[datblocks - 1].offset + kenodat[datblocks - 1].size == datsize;
 }
 static_assert(blocksabut(), "the blocks of KENO.DAT lie one after another and fill the file");
