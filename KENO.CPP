@@ -22,7 +22,7 @@
 #include "graphics/conio.h"
 #include "graphics/dos.h"
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "graphics/runtime.h"
 #include "sound/BLASTER.H"
 

@@ -9,7 +9,7 @@
 
 #include "KENODAT.H"
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "graphics/runtime.h"
 #include "host/host.h"
 #include "runner.h"
