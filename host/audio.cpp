@@ -37,9 +37,11 @@ std::shared_ptr<const Table> make_table(unsigned hz) {
     }();
     auto table = std::make_shared<Table>(kTableSize + 1, 0.0f);
     std::vector<double> sum(kTableSize, 0.0);
-    for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2; k += 2) {
+    for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2;
+         k += 2) {
         double a = 4 / M_PI / k;
-        for (int i = 0; i < kTableSize; ++i) sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
+        for (int i = 0; i < kTableSize; ++i)
+            sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
     }
     for (int i = 0; i < kTableSize; ++i) (*table)[i] = static_cast<float>(sum[i] * kSpeakerLevel);
     (*table)[kTableSize] = (*table)[0];
@@ -54,14 +56,15 @@ struct Oscillator {
     std::shared_ptr<const Table> table;  // null: silent
     uint32_t phase = 0;                  // a period is 2^32
     uint32_t step = 0;
-    float gain = 0;                      // 0..1, moving by 1/kRamp a frame
+    float gain = 0;  // 0..1, moving by 1/kRamp a frame
     float slope = 0;
 
     float next() {
         gain = std::clamp(gain + slope, 0.0f, 1.0f);
         if (!table) return 0;
         uint32_t i = phase >> (32 - kTableBits);
-        float frac = static_cast<float>(phase & ((1u << (32 - kTableBits)) - 1)) / (1u << (32 - kTableBits));
+        float frac = static_cast<float>(phase & ((1u << (32 - kTableBits)) - 1)) /
+                     (1u << (32 - kTableBits));
         float v = (*table)[i] + ((*table)[i + 1] - (*table)[i]) * frac;
         phase += step;
         return v * gain;
@@ -96,8 +99,8 @@ struct Engine {
     int64_t late = 0;  // frames the speaker's changes move back by, since a tone came late
     Oscillator current, fading;
 
-    PlayingVoice voice;             // voice.voice null: none
-    PlayingVoice next;              // waiting for next_frame
+    PlayingVoice voice;  // voice.voice null: none
+    PlayingVoice next;   // waiting for next_frame
     int64_t next_frame = 0;
     bool paused = false;
     std::atomic<uint16_t>* status = nullptr;  // of the last voice played
@@ -257,13 +260,15 @@ void speaker_at(int64_t us, unsigned hz) {
 void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    if (e.hz == 0 && e.tones.empty() && !e.voice.voice && !e.next.voice) set_origin(us_at_frame0, latency_frames);
+    if (e.hz == 0 && e.tones.empty() && !e.voice.voice && !e.next.voice)
+        set_origin(us_at_frame0, latency_frames);
 }
 
 void play_voice(int64_t frame, std::shared_ptr<const Voice> voice) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    if (e.status && e.status != voice->status && (e.voice.voice || e.next.voice)) e.status->store(0);
+    if (e.status && e.status != voice->status && (e.voice.voice || e.next.voice))
+        e.status->store(0);
     e.status = voice->status;
     e.next = PlayingVoice{};
     e.next.voice = std::move(voice);
@@ -289,8 +294,10 @@ void pause_voice(bool paused) {
 void break_voice_loop() {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    if (e.next.voice) e.next.break_loop = true;
-    else if (e.voice.voice) set_skip(e.voice);
+    if (e.next.voice)
+        e.next.break_loop = true;
+    else if (e.voice.voice)
+        set_skip(e.voice);
 }
 
 bool voice_active() {
@@ -306,7 +313,8 @@ void render(int16_t* out, int frames) {
     // Nothing sounds and nothing starts in this buffer (the usual case while the game waits):
     // silence, without the work of every frame.
     if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
-        (!e.next.voice || e.next_frame >= end) && (e.tones.empty() || e.tones.front().frame >= end)) {
+        (!e.next.voice || e.next_frame >= end) &&
+        (e.tones.empty() || e.tones.front().frame >= end)) {
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;
         e.capture.write(out, static_cast<size_t>(frames));
@@ -337,7 +345,9 @@ bool capture(const std::string& wav_path) {
     std::lock_guard lock(e.mutex);
     std::string error;
     if (!e.capture.open(wav_path, kSampleRate, error)) {
-        std::fprintf(stderr, "lumora: cannot create the audio capture '%s': %s; give --audio a file that can be written\n",
+        std::fprintf(stderr,
+                     "lumora: cannot create the audio capture '%s': %s; give --audio a file that "
+                     "can be written\n",
                      wav_path.c_str(), error.c_str());
         return false;
     }
@@ -350,7 +360,8 @@ void finish() {
     e.capture.close();
 }
 
-std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint32_t to, float gain) {
+std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint32_t to,
+                              float gain) {
     std::vector<int16_t> out;
     if (from == 0 || to == 0 || in.empty()) return out;
     auto to16 = [gain](double v) {
@@ -378,7 +389,9 @@ std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint3
         for (int t = 0; t < taps; ++t) {
             double x = (t - half + 1) - frac;
             double u = x / half;
-            double w = std::fabs(u) >= 1 ? 0 : 0.42 + 0.5 * std::cos(M_PI * u) + 0.08 * std::cos(2 * M_PI * u);
+            double w = std::fabs(u) >= 1
+                           ? 0
+                           : 0.42 + 0.5 * std::cos(M_PI * u) + 0.08 * std::cos(2 * M_PI * u);
             double arg = 2 * fc * x;
             double s = arg == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
             k[t] = static_cast<float>(2 * fc * s * w);

@@ -102,9 +102,13 @@ constinit uint64_t generation_count = 0;
 constinit Registers handler_regs;
 constinit unsigned long calls[256] = {};
 
-bool shown() { return driver.present && driver.show == 0; }
+bool shown() {
+    return driver.present && driver.show == 0;
+}
 
-void changed() { ++generation_count; }
+void changed() {
+    ++generation_count;
+}
 
 // Moves the pointer, clamped to the ranges; a present is due when the pointer is on screen.
 void place(int x, int y) {
@@ -170,7 +174,9 @@ void notify(uint16_t condition) {
     driver.in_handler = false;
 }
 
-bool valid_button(int button) { return button >= 0 && button < kButtons; }
+bool valid_button(int button) {
+    return button >= 0 && button < kButtons;
+}
 
 void set_range(int& lo, int& hi, uint16_t cx, uint16_t dx) {
     int a = int16_t(cx), b = int16_t(dx);
@@ -275,7 +281,9 @@ Pointer pointer() {
     return p;
 }
 
-uint64_t generation() { return generation_count; }
+uint64_t generation() {
+    return generation_count;
+}
 
 unsigned long service_calls(int service) {
     return service >= 0 && service < 256 ? calls[service] : 0;
@@ -387,6 +395,8 @@ void int33(Registers& regs) {
     }
 }
 
-const Registers& handler_registers() { return handler_regs; }
+const Registers& handler_registers() {
+    return handler_regs;
+}
 
 }  // namespace host

@@ -42,7 +42,8 @@ double ms(int64_t frames) {
 void report(const char* what, std::vector<double> v) {
     if (v.empty()) return;
     std::sort(v.begin(), v.end());
-    std::printf("%s error over %zu: median %.3f ms, max %.3f ms\n", what, v.size(), v[v.size() / 2], v.back());
+    std::printf("%s error over %zu: median %.3f ms, max %.3f ms\n", what, v.size(), v[v.size() / 2],
+                v.back());
 }
 
 }  // namespace
@@ -67,15 +68,18 @@ int main(int argc, char** argv) {
         if (got.size() > n) got.resize(n);
     }
     if (want.size() != got.size()) {
-        std::printf("the captures differ: %zu tones expected, %zu heard\n", want.size(), got.size());
+        std::printf("the captures differ: %zu tones expected, %zu heard\n", want.size(),
+                    got.size());
         return 1;
     }
     std::vector<double> length, spacing;
     for (size_t i = 0; i < want.size(); ++i) {
-        length.push_back(std::fabs(ms(got[i].last - got[i].first) - ms(want[i].last - want[i].first)));
+        length.push_back(
+            std::fabs(ms(got[i].last - got[i].first) - ms(want[i].last - want[i].first)));
         if (i == 0) continue;
         const int64_t apart = want[i].first - want[i - 1].first;
-        if (ms(apart) < 600) spacing.push_back(std::fabs(ms(got[i].first - got[i - 1].first) - ms(apart)));
+        if (ms(apart) < 600)
+            spacing.push_back(std::fabs(ms(got[i].first - got[i - 1].first) - ms(apart)));
     }
     std::printf("%zu tones\n", want.size());
     report("length", length);

@@ -28,7 +28,8 @@ uint8_t* far_copy(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> square_voice() {
     std::vector<uint8_t> body = {211, 0};
     for (int i = 0; i < 2222; ++i) body.push_back((i / 20) % 2 ? 255 : 0);
-    std::vector<uint8_t> v = {1, uint8_t(body.size()), uint8_t(body.size() >> 8), uint8_t(body.size() >> 16)};
+    std::vector<uint8_t> v = {1, uint8_t(body.size()), uint8_t(body.size() >> 8),
+                              uint8_t(body.size() >> 16)};
     v.insert(v.end(), body.begin(), body.end());
     v.push_back(0);
     return v;
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
         std::perror("sound_voice_latency: mkdtemp");
         return 1;
     }
-    const std::string disk = std::string(dir) + "/disk.raw", heard_path = std::string(dir) + "/heard.wav";
+    const std::string disk = std::string(dir) + "/disk.raw",
+                      heard_path = std::string(dir) + "/heard.wav";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
     host::Options o;
@@ -106,8 +108,10 @@ int main(int argc, char** argv) {
     }
     std::sort(delays.begin(), delays.end());
     auto ms = [](int64_t frames) { return 1000.0 * double(frames) / host::audio::kSampleRate; };
-    std::printf("voice onset after the call, %zu plays: median %lld frames (%.1f ms), max %lld frames (%.1f ms)\n",
-                delays.size(), static_cast<long long>(delays[delays.size() / 2]), ms(delays[delays.size() / 2]),
-                static_cast<long long>(delays.back()), ms(delays.back()));
+    std::printf(
+        "voice onset after the call, %zu plays: median %lld frames (%.1f ms), max %lld frames "
+        "(%.1f ms)\n",
+        delays.size(), static_cast<long long>(delays[delays.size() / 2]),
+        ms(delays[delays.size() / 2]), static_cast<long long>(delays.back()), ms(delays.back()));
     return 0;
 }

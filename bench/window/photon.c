@@ -19,7 +19,7 @@
 enum { kCentreX = 30, kCentreY = 30, kFillX = 31, kFillY = 18 };
 
 static Display* d;
-static int origin_x, origin_y, scale;  /* the picture's top left on the root window, and scale */
+static int origin_x, origin_y, scale; /* the picture's top left on the root window, and scale */
 static int step;
 
 static double now_ms(void) {
@@ -65,13 +65,17 @@ int main(int argc, char** argv) {
     int moving = 0, clicks = 200;
     double move_only = 0;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--moving") == 0) moving = 1;
-        else if (strcmp(argv[i], "--move-only") == 0 && i + 1 < argc) move_only = atof(argv[++i]);
-        else clicks = atoi(argv[i]);
+        if (strcmp(argv[i], "--moving") == 0)
+            moving = 1;
+        else if (strcmp(argv[i], "--move-only") == 0 && i + 1 < argc)
+            move_only = atof(argv[++i]);
+        else
+            clicks = atoi(argv[i]);
     }
     d = XOpenDisplay(NULL);
     if (!d) {
-        fprintf(stderr, "window_photon: no X display; run it under Xvfb (bench/window/photon.sh)\n");
+        fprintf(stderr,
+                "window_photon: no X display; run it under Xvfb (bench/window/photon.sh)\n");
         return 2;
     }
     Window w = find_lumora(d, DefaultRootWindow(d));
@@ -94,7 +98,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (clicks < 1) clicks = 1;
     double* delays = calloc((size_t)clicks, sizeof *delays);
+    if (!delays) return 1;
     int done = 0;
     move_to(kCentreX, kCentreY);
     pause_ms(300);
@@ -121,15 +127,17 @@ int main(int argc, char** argv) {
     }
     if (done == 0) {
         fprintf(stderr, "window_photon: no click changed the number's colour\n");
+        free(delays);
         return 1;
     }
     qsort(delays, (size_t)done, sizeof *delays, compare);
     int slow = 0;
     for (int i = 0; i < done; i++) slow += delays[i] > 20;
-    printf("input to photon, pointer %s, %d of %d clicks seen: median %.2f ms, 90%% %.2f ms, "
-           "max %.2f ms, %d over 20 ms\n",
-           moving ? "moving" : "still", done, clicks, delays[done / 2], delays[done * 9 / 10],
-           delays[done - 1], slow);
+    printf(
+        "input to photon, pointer %s, %d of %d clicks seen: median %.2f ms, 90%% %.2f ms, "
+        "max %.2f ms, %d over 20 ms\n",
+        moving ? "moving" : "still", done, clicks, delays[done / 2], delays[done * 9 / 10],
+        delays[done - 1], slow);
     free(delays);
     XCloseDisplay(d);
     return done == clicks ? 0 : 1;

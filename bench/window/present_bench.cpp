@@ -66,7 +66,9 @@ void BM_PresentOneBox(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const uint8_t colour = (n++ & 1) ? 9 : 15;
-        for (int y = 10; y <= 45; ++y) std::fill(video + y * host::kScreenWidth + 11, video + y * host::kScreenWidth + 49, colour);
+        for (int y = 10; y <= 45; ++y)
+            std::fill(video + y * host::kScreenWidth + 11, video + y * host::kScreenWidth + 49,
+                      colour);
         host::video_changed();
         state.ResumeTiming();
         screen.present(false);

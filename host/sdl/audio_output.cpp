@@ -26,7 +26,8 @@ constexpr int kBuffersAhead = 3;
 }  // namespace
 
 void AudioOut::fill(void* self, Uint8* stream, int bytes) {
-    static_cast<AudioOut*>(self)->fill(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)));
+    static_cast<AudioOut*>(self)->fill(reinterpret_cast<int16_t*>(stream),
+                                       bytes / int(sizeof(int16_t)));
 }
 
 void AudioOut::fill(int16_t* out, int frames) {

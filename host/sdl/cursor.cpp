@@ -15,9 +15,8 @@ bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
     const mouse_driver::Pointer p = mouse_driver::pointer();
     const uint32_t black = ega_rgb(palette_register(0)), white = ega_rgb(palette_register(15));
 
-    if (!made_ || scale != scale_ || p.hot_x != hot_x_ || p.hot_y != hot_y_ ||
-        black != black_ || white != white_ ||
-        std::memcmp(p.screen_mask, screen_mask_, sizeof screen_mask_) != 0 ||
+    if (!made_ || scale != scale_ || p.hot_x != hot_x_ || p.hot_y != hot_y_ || black != black_ ||
+        white != white_ || std::memcmp(p.screen_mask, screen_mask_, sizeof screen_mask_) != 0 ||
         std::memcmp(p.cursor_mask, cursor_mask_, sizeof cursor_mask_) != 0) {
         free_cursor();
         std::memcpy(screen_mask_, p.screen_mask, sizeof screen_mask_);
@@ -32,18 +31,22 @@ bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
         // which no cursor can.
         made_ = true;
         bool drawable = true;
-        for (int row = 0; row < 16; ++row) drawable = drawable && !(p.screen_mask[row] & p.cursor_mask[row]);
+        for (int row = 0; row < 16; ++row)
+            drawable = drawable && !(p.screen_mask[row] & p.cursor_mask[row]);
         const int hot_x = p.hot_x * scale, hot_y = p.hot_y * scale;
         SDL_Surface* image = nullptr;
         if (drawable && hot_x >= 0 && hot_y >= 0 && hot_x < 16 * scale && hot_y < 16 * scale) {
-            image = SDL_CreateRGBSurfaceWithFormat(0, 16 * scale, 16 * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+            image = SDL_CreateRGBSurfaceWithFormat(0, 16 * scale, 16 * scale, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
         }
         if (image) {
             for (int y = 0; y < 16 * scale; ++y) {
-                auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image->pixels) + y * image->pitch);
+                auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image->pixels) +
+                                                         y * image->pitch);
                 for (int x = 0; x < 16 * scale; ++x) {
                     const uint16_t bit = static_cast<uint16_t>(0x8000u >> (x / scale));
-                    const bool screen = p.screen_mask[y / scale] & bit, cursor = p.cursor_mask[y / scale] & bit;
+                    const bool screen = p.screen_mask[y / scale] & bit,
+                               cursor = p.cursor_mask[y / scale] & bit;
                     line[x] = screen ? 0 : 0xFF000000u | (cursor ? white : black);
                 }
             }
@@ -61,7 +64,8 @@ bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
     // The program placed the pointer itself (service 4, or the ranges moved it): the real one
     // follows, but only while it is over the window, never pulled in from elsewhere.
     if ((p.x != reported_x_ || p.y != reported_y_) && SDL_GetMouseFocus() == window) {
-        SDL_WarpMouseInWindow(window, left + p.x * scale + scale / 2, top + p.y * scale + scale / 2);
+        SDL_WarpMouseInWindow(window, left + p.x * scale + scale / 2,
+                              top + p.y * scale + scale / 2);
         reported(p.x, p.y);
     }
     if (p.shown != shown_) {

@@ -105,7 +105,8 @@ bool Screen::open() {
     const bool direct = surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                     surface->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (!direct) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return fail("no renderer: ");
         // The picture has square pixels: whole-number scaling, black bars around it when the
@@ -234,21 +235,25 @@ void Screen::present_surface(bool whole) {
     const int width = (right - left + 1) * p.scale;
     for (int y = top; y <= bottom; ++y) {
         const uint32_t* from = frame_.data() + size_t(y) * kScreenWidth;
-        auto* first = reinterpret_cast<uint32_t*>(base + size_t(p.top + y * p.scale) * surface->pitch) +
+        auto* first = reinterpret_cast<uint32_t*>(base +
+                                                  size_t(p.top + y * p.scale) * surface->pitch) +
                       p.left + left * p.scale;
         for (int x = left, i = 0; x <= right; ++x) {
             for (int k = 0; k < p.scale; ++k) first[i++] = from[x];
         }
         for (int k = 1; k < p.scale; ++k) {
-            std::memcpy(reinterpret_cast<uint8_t*>(first) + size_t(k) * surface->pitch, first, size_t(width) * 4);
+            std::memcpy(reinterpret_cast<uint8_t*>(first) + size_t(k) * surface->pitch, first,
+                        size_t(width) * 4);
         }
-        std::memcpy(shown_.data() + size_t(y) * kScreenWidth + left, from + left, size_t(right - left + 1) * 4);
+        std::memcpy(shown_.data() + size_t(y) * kScreenWidth + left, from + left,
+                    size_t(right - left + 1) * 4);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else {
-        SDL_Rect r{p.left + left * p.scale, p.top + top * p.scale, width, (bottom - top + 1) * p.scale};
+        SDL_Rect r{p.left + left * p.scale, p.top + top * p.scale, width,
+                   (bottom - top + 1) * p.scale};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
 }

@@ -61,7 +61,8 @@ TEST_F(Speaker, TonesLastTheirDelayToTheFrame) {
     ASSERT_EQ(s.rate, 48000u);
     for (size_t i = 0; i < starts.size(); ++i) {
         SCOPED_TRACE(tones[i].hz);
-        std::vector<int16_t> part(s.samples.begin() + starts[i], s.samples.begin() + starts[i] + 48 * 200);
+        std::vector<int16_t> part(s.samples.begin() + starts[i],
+                                  s.samples.begin() + starts[i] + 48 * 200);
         Span sp = span(part);
         int64_t frames = sp.last - sp.first + 1;
         // Within half a period of the wave (the level test sees whole half-waves only), and
@@ -81,7 +82,7 @@ TEST(SpeakerPlacement, ALateToneKeepsItsLengthAndTheNextOneItsStart) {
     audio::reset();
     std::vector<int16_t> before(4800), after(9600);
     audio::render(before.data(), 4800);
-    audio::speaker(4800 - 200, 1000);  // 200 frames late
+    audio::speaker(4800 - 200, 1000);       // 200 frames late
     audio::speaker(4800 - 200 + 480, 500);  // and on at once to another tone, 10 ms each
     audio::speaker(4800 - 200 + 960, 0);
     audio::speaker(4800 + 4800, 100);  // from silence, in time

@@ -51,14 +51,14 @@ TEST(VoiceLatency, AVoiceSoundsAtTheFrameTheHostPlacedItAt) {
     // Where the call may have placed the voice: the frame its moment maps to, or, had the audio
     // thread already passed that, the first frame it had still to render.
     namespace audio = host::audio;
-    const int64_t earliest =
-        std::max(audio::frame_at(host::backend().now_us()), audio::rendered_frames());
+    const int64_t earliest = std::max(audio::frame_at(host::backend().now_us()),
+                                      audio::rendered_frames());
     r = {};
     r.bx = 6;
     r.far_data = data;
     host::far_call(image, r);
-    const int64_t latest =
-        std::max(audio::frame_at(host::backend().now_us()), audio::rendered_frames());
+    const int64_t latest = std::max(audio::frame_at(host::backend().now_us()),
+                                    audio::rendered_frames());
     host::delay(400);
     EXPECT_EQ(status.load(), 0) << "the voice has not ended";
 
