@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
+#include "host/headless/script.h"
 
 namespace host::recording {
 

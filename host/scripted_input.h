@@ -3,7 +3,7 @@
 // use it.
 #pragma once
 
-#include "host/script.h"
+#include "host/headless/script.h"
 
 namespace host::scripted_input {
 

@@ -10,8 +10,8 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
+#include "formats/voc.h"
 #include "host/timeline.h"
-#include "host/voc.h"
 
 namespace host {
 namespace sound_card {

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/script.h"
+#include "host/headless/script.h"
 
 namespace host::timeline {
 

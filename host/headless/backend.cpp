@@ -7,15 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/png_file.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
-#include "host/png_file.h"
+#include "host/headless/headless.h"
+#include "host/headless/script.h"
 #include "host/recording.h"
-#include "host/script.h"
 #include "host/scripted_input.h"
 
 namespace host {
