@@ -44,6 +44,7 @@ struct Machine {
     Options options;
     Activity last_query;
     uint64_t inputs_taken = 0;
+    uint64_t queries = 0;  // input queries that found nothing
     std::unique_ptr<Backend> backend;
     BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
@@ -135,16 +136,26 @@ std::string current_directory() {
     return dir;
 }
 
+// A program polls everything it reads within a loop of a few queries; input of a kind not asked
+// for in this many has been left unread on purpose.
+constexpr uint64_t kAskedQueries = 16;
+
+// Input the back end delivered that the program has not taken yet, of a kind it asks for.
+bool input_held() {
+    return keyboard::held() || mouse_driver::held();
+}
+
 }  // namespace
 
 void idle_if_quiet() {
     Machine& m = machine();
+    ++m.queries;
     // The program's clock moves on only when the program waits (see timeline.h), in the window
     // as headless.
     Activity now{frame_generation(), timeline::now_us(), m.inputs_taken};
     bool quiet = now == m.last_query;
     m.last_query = now;
-    if (quiet) idle_for_input();
+    if (quiet && !input_held()) idle_for_input();
 }
 
 void idle_for_input() {
@@ -155,6 +166,14 @@ void idle_for_input() {
 
 void input_taken() {
     ++machine().inputs_taken;
+}
+
+uint64_t input_asked() {
+    return machine().queries + 1;
+}
+
+bool still_asked(uint64_t mark) {
+    return mark != 0 && machine().queries + 1 - mark <= kAskedQueries;
 }
 
 void configure(const Options& options) {
