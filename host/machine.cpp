@@ -198,6 +198,7 @@ void configure(const Options& options) {
 
     // The program's clock starts where the system clock stands, or where the script or the
     // recording says it stood.
+    recording::reset();
     int64_t origin_ms = int64_t(options.clock) * 1000;
     int zone_s = 0;
     if (!options.replay.empty()) {

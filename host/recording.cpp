@@ -77,6 +77,13 @@ bool hex64(const std::string& word, uint64_t& value) {
     return true;
 }
 
+// A line of the file as a message may quote it: printable, and not too long.
+std::string shown(const std::string& line) {
+    std::string s;
+    for (char c : line.substr(0, 48)) s += c >= ' ' && c <= '~' ? c : '?';
+    return line.size() > 48 ? s + "..." : s;
+}
+
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
@@ -130,6 +137,12 @@ std::string position(const script::Event& e) {
 }
 
 }  // namespace
+
+void reset() {
+    Recorder& r = recorder();
+    if (r.file) std::fclose(r.file);
+    r = Recorder{};
+}
 
 uint64_t screen_check() {
     // FNV-1a over video memory, then the palette registers.
@@ -223,7 +236,7 @@ bool load(const std::string& path, std::string& message) {
 
     Recording rec;
     if (lines.size() < 2 || !clock_line(lines[1], rec))
-        return fail(path + ":2: the clock line '" + (lines.size() < 2 ? "" : lines[1]) +
+        return fail(path + ":2: the clock line '" + shown(lines.size() < 2 ? "" : lines[1]) +
                     "' does not parse; it reads '# clock SECONDS.MMM zone SECONDS', as "
                     "lumora --record writes it");
 

@@ -31,6 +31,9 @@ constexpr int kVersion = 1;
 // The status of a replay that went differently from its recording.
 constexpr int kDiverged = 6;
 
+// Neither recording nor replaying (configure() calls it for every run).
+void reset();
+
 // A check of the screen: video memory and the palette registers.
 uint64_t screen_check();
 
