@@ -187,14 +187,29 @@ void write(int64_t ms, const script::Event& e) {
         r.shift = shift;
     }
     switch (e.verb) {
-        case Verb::key: write_line(r, ms, "key " + std::to_string(e.value), true); break;
-        case Verb::key_extended: write_line(r, ms, "key 0:" + std::to_string(e.value), true); break;
-        case Verb::move: write_line(r, ms, "move " + position(e), false); break;
-        case Verb::down: write_line(r, ms, "down " + position(e), true); break;
-        case Verb::up: write_line(r, ms, "up " + position(e), true); break;
-        case Verb::shot: write_line(r, ms, "shot " + e.path, true); break;
-        case Verb::close: write_line(r, ms, "close", true); break;
-        default: break;
+    case Verb::key:
+        write_line(r, ms, "key " + std::to_string(e.value), true);
+        break;
+    case Verb::key_extended:
+        write_line(r, ms, "key 0:" + std::to_string(e.value), true);
+        break;
+    case Verb::move:
+        write_line(r, ms, "move " + position(e), false);
+        break;
+    case Verb::down:
+        write_line(r, ms, "down " + position(e), true);
+        break;
+    case Verb::up:
+        write_line(r, ms, "up " + position(e), true);
+        break;
+    case Verb::shot:
+        write_line(r, ms, "shot " + e.path, true);
+        break;
+    case Verb::close:
+        write_line(r, ms, "close", true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -246,7 +261,8 @@ bool load(const std::string& path, std::string& message) {
     if (text.back() != '\n' || last < 3 || !end_line(lines[last - 1], end))
         return fail("'" + path +
                     "' is cut short: it has no end line, as when the game that made it did not "
-                    "end; 'lumora --headless --script " + path + "' plays what it holds");
+                    "end; 'lumora --headless --script " +
+                    path + "' plays what it holds");
 
     script::Error error;
     if (!script::parse(text, rec.events, error))
@@ -297,8 +313,9 @@ void check_close(int64_t ms) {
         diverged(r, "at its end: the screen is not the one recorded");
     }
     if (!r.diverged)
-        std::fprintf(stderr, "lumora: the replay is over, as recorded; close the window to "
-                             "leave\n");
+        std::fprintf(stderr,
+                     "lumora: the replay is over, as recorded; close the window to "
+                     "leave\n");
 }
 
 int finish(int64_t us, int status) {
@@ -314,8 +331,8 @@ int finish(int64_t us, int status) {
     if (!r.over) {
         r.over = true;
         if (ms != r.end.ms || status != r.end.status) {
-            diverged(r, "at its end: the game ended at " + std::to_string(ms) +
-                            " ms with status " + std::to_string(status) + ", the recording at " +
+            diverged(r, "at its end: the game ended at " + std::to_string(ms) + " ms with status " +
+                            std::to_string(status) + ", the recording at " +
                             std::to_string(r.end.ms) + " ms with status " +
                             std::to_string(r.end.status));
         } else if (screen_check() != r.end.screen) {

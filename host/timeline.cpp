@@ -19,36 +19,37 @@ namespace host::timeline {
 namespace {
 
 struct Timeline {
-    bool window = false;
     int64_t origin_ms = 0;
-    int zone_s = 0;
     int64_t clock = 0;    // the program's clock, µs (the window's; headless it is the back end's)
     int64_t last_ms = 0;  // the stamp of the input handed over last; stamps never go back
 
     // A pause in progress: where it began on both clocks and where it ends on the program's.
-    bool waiting = false;
     int64_t wait_from = 0, wait_from_real = 0, wait_to = 0;
 
     // The program waits for input; all input handed over in one such wait gets one stamp.
-    bool idling = false;
     int64_t idle_ms = -1;
 
     // A voice the program waits out: headless, play itself runs the clock to the voice's end,
     // so pauses begun while it plays take the clock no further than that end.
-    bool voice = false;
     int64_t voice_end = 0;
     const std::atomic<uint16_t>* voice_status = nullptr;
 
     std::deque<script::Event> held;
     WindowActions actions{};
-    bool closing = false;
 
     // Replaying: the recorded input and the last moment both clocks were tied, for the pace.
-    bool replaying = false;
     std::vector<script::Event> events;
     size_t next = 0;
     int64_t tied = 0, tied_real = 0;
-    bool over = false;  // the recorded close came; the window stays for the watcher
+
+    int zone_s = 0;
+    bool window = false;
+    bool waiting = false;    // a pause is in progress
+    bool idling = false;     // the program waits for input
+    bool voice = false;      // a voice plays that the program waits out
+    bool closing = false;    // the window was closed; the program has not been told yet
+    bool replaying = false;  // the window replays a recording
+    bool over = false;       // the recorded close came; the window stays for the watcher
 };
 
 Timeline& line() {
@@ -85,35 +86,35 @@ void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
     if (t.replaying) {
         recording::check(input);
         switch (input.verb) {
-            case script::Verb::close:
-                recording::check_close(ms);
-                t.over = true;
-                return;
-            case script::Verb::shot:
-            case script::Verb::dump:
-                return;  // the player watching takes their own with F12
-            default:
-                scripted_input::apply(input);
-                return;
+        case script::Verb::close:
+            recording::check_close(ms);
+            t.over = true;
+            return;
+        case script::Verb::shot:
+        case script::Verb::dump:
+            return;  // the player watching takes their own with F12
+        default:
+            scripted_input::apply(input);
+            return;
         }
     }
     switch (input.verb) {
-        case script::Verb::shot: {
-            std::string path = t.actions.screenshot ? t.actions.screenshot() : "";
-            if (path.empty()) return;
-            script::Event shot = input;
-            shot.path = path.substr(path.find_last_of('/') + 1);
-            recording::write(ms, shot);
-            return;
-        }
-        case script::Verb::close:
-            recording::write(ms, input);
-            if (t.actions.close) t.actions.close();
-            return;
-        default:
-            recording::write(ms, input);
-            scripted_input::apply(input);
-            return;
+    case script::Verb::shot: {
+        std::string path = t.actions.screenshot ? t.actions.screenshot() : "";
+        if (path.empty()) return;
+        script::Event shot = input;
+        shot.path = path.substr(path.find_last_of('/') + 1);
+        recording::write(ms, shot);
+        return;
+    }
+    case script::Verb::close:
+        recording::write(ms, input);
+        if (t.actions.close) t.actions.close();
+        return;
+    default:
+        recording::write(ms, input);
+        scripted_input::apply(input);
+        return;
     }
 }
 
@@ -256,7 +257,8 @@ void arrived(const script::Event& input) {
     if (input.verb == script::Verb::close) t.closing = true;
     t.held.push_back(input);
     if (t.waiting) {
-        int64_t ms = std::max(first_ms_after(t, t.wait_from), floor_ms(clock_in_wait(t, real_us())));
+        int64_t ms = std::max(first_ms_after(t, t.wait_from),
+                              floor_ms(clock_in_wait(t, real_us())));
         ms = std::min(ms, floor_ms(t.wait_to));
         // With no whole millisecond left in the pause the input waits for the next chance.
         if (ms * 1000 > t.wait_from && ms >= t.last_ms) hand_over_held(t, ms, t.wait_to);

@@ -69,12 +69,9 @@ TEST_F(Recording, ReadsBackWhatTheWindowWrote) {
         const char* path;
     };
     const Want want[] = {
-        {0, Verb::key, 0, 0, 13, ""},
-        {5, Verb::key_extended, 0, 0, 59, ""},
-        {10, Verb::move, 639, 479, 0, ""},
-        {20, Verb::down, 30, 40, 1, ""},
-        {20, Verb::up, 30, 40, 1, ""},
-        {30, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
+        {0, Verb::key, 0, 0, 13, ""},      {5, Verb::key_extended, 0, 0, 59, ""},
+        {10, Verb::move, 639, 479, 0, ""}, {20, Verb::down, 30, 40, 1, ""},
+        {20, Verb::up, 30, 40, 1, ""},     {30, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
         {40, Verb::close, 0, 0, 0, ""},
     };
     ASSERT_EQ(r.events.size(), std::size(want));
@@ -164,8 +161,7 @@ TEST_F(Recording, RefusesWhatIsNotACompleteRecordingInOneLine) {
          ":2: the clock line '# clock soon zone 0' does not parse"},
         {"clock no millis", "# lumora recording 1\n# clock 1766085517 zone 0\n" + end,
          "does not parse"},
-        {"clock no zone", "# lumora recording 1\n# clock 1766085517.250\n" + end,
-         "does not parse"},
+        {"clock no zone", "# lumora recording 1\n# clock 1766085517.250\n" + end, "does not parse"},
         {"zone too far", "# lumora recording 1\n# clock 1.000 zone 90000\n" + end,
          "does not parse"},
         {"no end", head + "0 key 13\n", "is cut short: it has no end line"},
@@ -173,8 +169,7 @@ TEST_F(Recording, RefusesWhatIsNotACompleteRecordingInOneLine) {
          "is cut short: it has no end line"},
         {"cut after the end line's last digit",
          head + "0 key 13\n# end 100 status 0 screen 0123456789abcdef", "is cut short"},
-        {"bad screen check in the end", head + "# end 100 status 0 screen xyz\n",
-         "is cut short"},
+        {"bad screen check in the end", head + "# end 100 status 0 screen xyz\n", "is cut short"},
         {"bad input", head + "0 key 13\n50 jump 1 2\n" + end, ":4: unknown verb 'jump'"},
         {"end before the last input", head + "0 key 13\n500 key 13\n" + end,
          ":5: the end comes before the last input"},
