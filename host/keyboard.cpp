@@ -97,7 +97,7 @@ bool key_waiting() {
 int read_key() {
     board().asked = input_asked();
     backend().pump();
-    while (keyboard::empty()) backend().idle();
+    while (keyboard::empty()) idle_for_input();
     input_taken();
     return keyboard::pop();
 }

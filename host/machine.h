@@ -27,6 +27,9 @@ void reset_video();
 // query reports nothing at once, so that the program acts on what it has before time moves on,
 // as it would on the real machine.
 void idle_if_quiet();
+// The program waits for input with nothing pending: the back end idles, unless input that was
+// held for this moment is handed over instead (see timeline.h).
+void idle_for_input();
 // Input was handed to the program: a key, or a non-zero press or release count.
 void input_taken();
 

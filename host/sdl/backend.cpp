@@ -22,6 +22,7 @@
 #include "host/sdl/keymap.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/sdl.h"
+#include "host/timeline.h"
 
 namespace host {
 namespace {
@@ -58,14 +59,10 @@ int clamp_y(int y) {
 // SDL's buttons to the driver's: 0 left, 1 right, 2 centre; -1 for the others.
 int driver_button(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT:
-        return 0;
-    case SDL_BUTTON_RIGHT:
-        return 1;
-    case SDL_BUTTON_MIDDLE:
-        return 2;
-    default:
-        return -1;
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
     }
 }
 
@@ -77,6 +74,8 @@ public:
             std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
         }
         audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
+        timeline::set_window_actions(
+            {&sdl::save_screenshot, [] { static_cast<SdlBackend&>(backend()).quit(); }});
     }
 
     ~SdlBackend() override {
@@ -94,9 +93,13 @@ public:
         return true;
     }
 
-    void close_screen() override { screen_.close(); }
+    void close_screen() override {
+        screen_.close();
+    }
 
-    int64_t now_us() override { return microseconds_since_start(); }
+    int64_t now_us() override {
+        return microseconds_since_start();
+    }
 
     void pump() override {
         // The program polls several things in a row; asking the window system once a
@@ -111,13 +114,15 @@ public:
         // Nothing on screen to bring up to date: only input can change anything, so sleep until
         // it comes (looking again now and then); else until the frame is due.
         int64_t now = now_us();
-        if (wait_for_event(next_wake(now + kQuietWaitUs) - now, false)) poll_events();
+        int64_t wake = next_wake(std::min(now + kQuietWaitUs, timeline::wake_us()));
+        if (wait_for_event(wake - now, false)) poll_events();
         present_if_due();
     }
 
     void wait_until(int64_t deadline_us) override {
         for (;;) {
             poll_events();
+            timeline::pump();
             int64_t now = now_us();
             if (now >= deadline_us) return;
             // A present can take a whole refresh when the driver waits for vsync: it is made only
@@ -126,8 +131,19 @@ public:
             if (may_present) present_if_due();
             now = now_us();
             if (now >= deadline_us) return;
-            wait_for_event((may_present ? next_wake(deadline_us) : deadline_us) - now, true);
+            const int64_t until = std::min(deadline_us, timeline::wake_us());
+            wait_for_event((may_present ? next_wake(until) : until) - now, true);
         }
+    }
+
+    // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
+    void quit() {
+        // The exit runs the program's destructors, which may poll once more; a second quit then
+        // must not exit again.
+        if (quitting_) return;
+        quitting_ = true;
+        audio_.reset();
+        std::exit(0);
     }
 
 private:
@@ -203,96 +219,92 @@ private:
         return false;
     }
 
+    // Input goes to the program's timeline, which hands it to the machine when the program may
+    // take it.
+    static void arrived(script::Verb verb, int value = 0, int x = 0, int y = 0) {
+        script::Event input{};
+        input.verb = verb;
+        input.value = value;
+        input.x = x;
+        input.y = y;
+        timeline::arrived(input);
+    }
+
     void handle(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_MOUSEMOTION: {
-            int x = event.motion.x, y = event.motion.y;
-            screen_.window_to_screen(x, y);
-            screen_.pointer_reported(clamp_x(x), clamp_y(y));
-            mouse_driver::moved(clamp_x(x), clamp_y(y));
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = driver_button(event.button.button);
-            if (button < 0) break;
-            int x = event.button.x, y = event.button.y;
-            screen_.window_to_screen(x, y);
-            x = clamp_x(x);
-            y = clamp_y(y);
-            screen_.pointer_reported(x, y);
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                mouse_driver::pressed(button, x, y);
-            } else {
-                mouse_driver::released(button, x, y);
+            case SDL_MOUSEMOTION: {
+                int x = event.motion.x, y = event.motion.y;
+                screen_.window_to_screen(x, y);
+                arrived(script::Verb::move, 0, clamp_x(x), clamp_y(y));
+                break;
             }
-            break;
-        }
-        case SDL_KEYDOWN:
-            keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
-            key_down(event.key);
-            break;
-        case SDL_KEYUP:
-            keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                keyboard::set_shift_flags(sdl::bios_shift_flags(SDL_GetModState()));
-                [[fallthrough]];
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = driver_button(event.button.button);
+                if (button < 0) break;
+                int x = event.button.x, y = event.button.y;
+                screen_.window_to_screen(x, y);
+                arrived(event.type == SDL_MOUSEBUTTONDOWN ? script::Verb::down : script::Verb::up,
+                        button, clamp_x(x), clamp_y(y));
+                break;
+            }
+            case SDL_KEYDOWN:
+                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+                key_down(event.key);
+                break;
+            case SDL_KEYUP:
+                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        keyboard::set_shift_flags(sdl::bios_shift_flags(SDL_GetModState()));
+                        [[fallthrough]];
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        repaint_ = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                screen_.recreate_texture();
                 repaint_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                repaint_ = true;
+                break;
+            case SDL_QUIT:
+                if (!quitting_) arrived(script::Verb::close);
                 break;
             default:
                 break;
-            }
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            screen_.recreate_texture();
-            repaint_ = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-            repaint_ = true;
-            break;
-        case SDL_QUIT:
-            // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
-            // The exit runs the program's destructors, which may poll once more; a second
-            // quit then must not exit again.
-            if (quitting_) break;
-            quitting_ = true;
-            audio_.reset();
-            std::exit(0);
-        default:
-            break;
         }
     }
 
     void key_down(const SDL_KeyboardEvent& key) {
         switch (sdl::host_key(key.keysym.sym, key.keysym.mod)) {
-        case sdl::HostKey::kFullscreen:
-            if (!key.repeat) screen_.toggle_fullscreen();
-            return;
-        case sdl::HostKey::kScreenshot:
-            if (!key.repeat) sdl::save_screenshot();
-            return;
-        case sdl::HostKey::kNone:
-            break;
+            case sdl::HostKey::kFullscreen:
+                if (!key.repeat) screen_.toggle_fullscreen();
+                return;
+            case sdl::HostKey::kScreenshot:
+                if (!key.repeat) arrived(script::Verb::shot);
+                return;
+            case sdl::HostKey::kNone:
+                break;
         }
         sdl::DosKey dos = sdl::dos_key(key.keysym.sym, key.keysym.mod);
-        if (dos.kind == sdl::DosKey::kCharacter) keyboard::push(dos.code);
-        if (dos.kind == sdl::DosKey::kExtended) keyboard::push_extended(dos.code);
+        if (dos.kind == sdl::DosKey::kCharacter) arrived(script::Verb::key, dos.code);
+        if (dos.kind == sdl::DosKey::kExtended) arrived(script::Verb::key_extended, dos.code);
     }
 
     std::unique_ptr<sdl::AudioOut> audio_;
     sdl::Screen screen_;
     uint64_t presented_picture_ = 0, presented_pointer_ = 0;
     bool pointer_drawn_ = true;
-    bool repaint_ = false;
-    int64_t frame_period_us_ = 1000000 / 60;
-    int64_t next_frame_us_ = 0;
     // The presents of the last second, what each took: the longest of them is what a present
     // costs now. Older ones are forgotten, so that one slow present on a busy moment does not
     // keep every short pause from presenting.
@@ -302,6 +314,9 @@ private:
     static constexpr int kRecentPresents = 8;
     Present recent_presents_[kRecentPresents];
     unsigned next_present_ = 0;
+    bool repaint_ = false;
+    int64_t frame_period_us_ = 1000000 / 60;
+    int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
 };

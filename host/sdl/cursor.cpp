@@ -11,7 +11,7 @@
 
 namespace host::sdl {
 
-bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
+bool Cursor::sync(int scale) {
     const mouse_driver::Pointer p = mouse_driver::pointer();
     const uint32_t black = ega_rgb(palette_register(0)), white = ega_rgb(palette_register(15));
 
@@ -61,23 +61,11 @@ bool Cursor::sync(SDL_Window* window, int scale, int left, int top) {
         return false;
     }
 
-    // The program placed the pointer itself (service 4, or the ranges moved it): the real one
-    // follows, but only while it is over the window, never pulled in from elsewhere.
-    if ((p.x != reported_x_ || p.y != reported_y_) && SDL_GetMouseFocus() == window) {
-        SDL_WarpMouseInWindow(window, left + p.x * scale + scale / 2,
-                              top + p.y * scale + scale / 2);
-        reported(p.x, p.y);
-    }
     if (p.shown != shown_) {
         SDL_ShowCursor(p.shown ? SDL_ENABLE : SDL_DISABLE);
         shown_ = p.shown;
     }
     return true;
-}
-
-void Cursor::reported(int x, int y) {
-    reported_x_ = x;
-    reported_y_ = y;
 }
 
 void Cursor::free_cursor() {
@@ -89,7 +77,6 @@ void Cursor::free_cursor() {
 void Cursor::release() {
     free_cursor();
     shown_ = false;
-    reported_x_ = reported_y_ = -1;
 }
 
 }  // namespace host::sdl

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct SDL_Cursor;
-struct SDL_Window;
 
 namespace host::sdl {
 
@@ -17,14 +16,11 @@ public:
     Cursor& operator=(const Cursor&) = delete;
     ~Cursor() { release(); }
 
-    // Brings the system cursor in line with the driver's pointer: its shape, colours, scale,
-    // visibility, and its place when the program moved the pointer itself (only while the real
-    // pointer is over the window). Returns false when the pointer cannot be a cursor (a shape
-    // that inverts what lies under it, or no cursor to be had): the picture must carry it then.
-    // The picture lies at (`left`, `top`) of the window, `scale` window pixels a screen pixel.
-    bool sync(SDL_Window* window, int scale, int left, int top);
-    // Where the back end last saw the real pointer, in screen pixels.
-    void reported(int x, int y);
+    // Brings the system cursor in line with the driver's pointer: its shape, colours, scale and
+    // visibility; the cursor is where the real pointer is. Returns false when the pointer cannot
+    // be a cursor (a shape that inverts what lies under it, or no cursor to be had): the picture
+    // must carry it then. `scale` window pixels make a screen pixel.
+    bool sync(int scale);
     // Frees the cursor and forgets what was shown (the window is closing); the next sync
     // makes it anew.
     void release();
@@ -38,7 +34,6 @@ private:
     uint32_t black_ = 0, white_ = 0;  // the colours of indices 0 and 15
     bool made_ = false;               // the fields above describe cursor_ (null: none could be)
     bool shown_ = false;
-    int reported_x_ = -1, reported_y_ = -1;
 };
 
 }  // namespace host::sdl

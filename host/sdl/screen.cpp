@@ -176,8 +176,14 @@ void Screen::recreate_texture() {
 
 bool Screen::sync_pointer() {
     if (!window_) return true;
-    const Placement p = placement();
-    pointer_drawn_ = !cursor_.sync(window_, p.scale, p.left, p.top);
+    // A window that replays a recording moves the pointer as recorded: only the picture can
+    // show that.
+    if (!options().replay.empty()) {
+        cursor_.release();
+        pointer_drawn_ = true;
+        return true;
+    }
+    pointer_drawn_ = !cursor_.sync(placement().scale);
     return pointer_drawn_;
 }
 
@@ -286,7 +292,7 @@ void Screen::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void save_screenshot() {
+std::string save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
 
@@ -306,10 +312,12 @@ void save_screenshot() {
                      base.c_str());
     } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error)) {
         std::fprintf(stderr, "lumora: screenshot saved to %s\n", path.c_str());
+        return path;
     } else {
         std::fprintf(stderr, "lumora: cannot save the screenshot to %s: %s\n", path.c_str(),
                      error.c_str());
     }
+    return "";
 }
 
 }  // namespace host::sdl

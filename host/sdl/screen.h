@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/sdl/cursor.h"
@@ -40,8 +41,6 @@ public:
     // Brings the system cursor in line with the driver's pointer; true when the picture must
     // carry the pointer instead, so that its moves need presents.
     bool sync_pointer();
-    // Where the back end last saw the real pointer, in screen pixels.
-    void pointer_reported(int x, int y) { cursor_.reported(x, y); }
 
     // Alt+Enter: the desktop's full screen and back.
     void toggle_fullscreen();
@@ -76,7 +75,8 @@ private:
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory
 // ($XDG_PICTURES_DIR, else ~/Pictures, else $HOME, else the directory the program was started
-// in) and says where, or why not, in one line on the error stream.
-void save_screenshot();
+// in) and says where, or why not, in one line on the error stream. Gives the file's path, or ""
+// when none was written.
+std::string save_screenshot();
 
 }  // namespace host::sdl
