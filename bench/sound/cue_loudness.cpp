@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/sound_card.h"
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
 #include "tools/loudness/loudness.h"
 
 namespace {
