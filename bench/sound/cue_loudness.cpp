@@ -3,8 +3,9 @@
 // "voice start" to "voice end" (named after the voice file of DATA that has its length). Each
 // cue reads as its loudest 400 ms window (LUFS), the capture outside the cue taken as silence.
 // Prints, for every kind of cue, how often it sounded and its median loudness; for the speaker's
-// cues also how much of their energy lies above 5 kHz (harshness) and below 40 Hz (a thump); then the speaker's cues against the voices', as energy means, and the
-// whole capture's gated loudness.
+// cues also how much of their energy lies above 5 kHz (harshness) and below 40 Hz (a thump);
+// then the speaker's cues against the voices', as energy means, and the whole capture's gated
+// loudness.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -39,7 +40,9 @@ std::string tone_name(const std::vector<std::pair<unsigned, int64_t>>& tones) {
         {"1000/100 32000/20 1000/100 32000/20 1000/100 32000/20 1000/100 32000/20 1000/100", "win"},
     };
     std::string key;
-    for (const auto& [hz, ms] : tones) key += (key.empty() ? "" : " ") + std::to_string(hz) + "/" + std::to_string(ms);
+    for (const auto& [hz, ms] : tones) {
+        key += (key.empty() ? "" : " ") + std::to_string(hz) + "/" + std::to_string(ms);
+    }
     auto it = known.find(key);
     return "speaker " + (it != known.end() ? it->second : key);
 }
@@ -53,7 +56,8 @@ std::map<uint32_t, std::string> voice_names(const std::string& data) {
         std::ifstream in(data + "/" + f[0], std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         if (bytes.size() <= 26) continue;
-        names[host::sound_card::prepare(bytes.data() + 26, bytes.size() - 26).frames] = std::string("voice ") + f[1];
+        uint32_t frames = host::sound_card::prepare(bytes.data() + 26, bytes.size() - 26).frames;
+        names[frames] = std::string("voice ") + f[1];
     }
     return names;
 }

@@ -48,7 +48,8 @@ protected:
     // Plays one of our voice files (0 for KNODATA1 ...) as the card does; returns its first frame.
     int64_t voice(size_t cue) {
         std::vector<uint8_t> file = host::voc::encode(voices::cues()[cue].samples, voices::kTimeConstant);
-        host::sound_card::Prepared p = host::sound_card::prepare(file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
+        host::sound_card::Prepared p =
+            host::sound_card::prepare(file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
         int64_t start = now_frame();
         host::audio::play_voice(start, p.voice);
         host::delay(static_cast<unsigned>(p.voice->samples.size() / kFramesPerMs + 500));
@@ -89,7 +90,8 @@ TEST_F(Balance, SpeakerCuesAreAsLoudAsTheVoicesOfTheSameEvents) {
                  {"board full", board_full, end, pick_voice, win_tones}};
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.what);
-        double tone = cue_loudness(power, p.speaker, p.speaker_end), voiced = cue_loudness(power, p.voice, p.voice_end);
+        double tone = cue_loudness(power, p.speaker, p.speaker_end);
+        double voiced = cue_loudness(power, p.voice, p.voice_end);
         EXPECT_NEAR(tone, voiced, 2.0);
         EXPECT_GT(voiced, -20.0);  // the voices use their headroom
     }
@@ -139,7 +141,8 @@ TEST_F(Balance, FanfareGapsAreSilent) {
     // that is left is the line out's high-pass settling, far below hearing at its low pitch.
     for (int gap = 0; gap < 4; ++gap) {
         SCOPED_TRACE(gap);
-        int64_t from = start + (gap * 120 + 100 + 5) * kFramesPerMs, to = start + (gap * 120 + 120) * kFramesPerMs;
+        int64_t from = start + (gap * 120 + 100 + 5) * kFramesPerMs;
+        int64_t to = start + (gap * 120 + 120) * kFramesPerMs;
         int peak = 0;
         for (int64_t f = from; f < to; ++f) peak = std::max(peak, std::abs(static_cast<int>(s[f])));
         EXPECT_LE(peak, 104);
@@ -162,7 +165,9 @@ TEST_F(Balance, LineOutLetsNoOffsetThrough) {
     for (const auto& q : quiet) {
         SCOPED_TRACE(q.from_ms);
         int late = 0;
-        for (int64_t f = q.from_ms * kFramesPerMs; f < q.to_ms * kFramesPerMs; ++f) late = std::max(late, std::abs(static_cast<int>(s[f])));
+        for (int64_t f = q.from_ms * kFramesPerMs; f < q.to_ms * kFramesPerMs; ++f) {
+            late = std::max(late, std::abs(static_cast<int>(s[f])));
+        }
         EXPECT_LE(late, 32);
     }
 }

@@ -13,7 +13,9 @@ namespace {
 
 std::vector<int16_t> sine(double hz, double amplitude, double seconds, unsigned rate = 48000) {
     std::vector<int16_t> s(static_cast<size_t>(seconds * rate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
+    }
     return s;
 }
 
@@ -26,7 +28,9 @@ TEST(Loudness, WeightingAt48kHzIsTheStandardOne) {
     for (int s = 0; s < 2; ++s) {
         const loudness::Biquad& b = *stages[s];
         const double got[] = {b.b0, b.b1, b.b2, b.a1, b.a2};
-        for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[i], expected[s][i], 1e-8) << "stage " << s << " coefficient " << i;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(got[i], expected[s][i], 1e-8) << "stage " << s << " coefficient " << i;
+        }
     }
 }
 
