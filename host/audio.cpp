@@ -94,7 +94,8 @@ struct HighPass {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
     HighPass() {
-        double w = 2 * M_PI * kCornerHz / kSampleRate, alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
+        double w = 2 * M_PI * kCornerHz / kSampleRate;
+        double alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
         b0 = b2 = (1 + std::cos(w)) / 2 / a0;
         b1 = -(1 + std::cos(w)) / a0;
         a1 = -2 * std::cos(w) / a0;
@@ -314,8 +315,8 @@ void render(int16_t* out, int frames) {
     // Nothing sounds and nothing starts in this buffer (the usual case while the game waits):
     // silence, without the work of every frame.
     if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
-        (!e.next.voice || e.next_frame >= end) && (e.tones.empty() || e.tones.front().frame >= end) &&
-        e.line_out.settled()) {
+        (!e.next.voice || e.next_frame >= end) &&
+        (e.tones.empty() || e.tones.front().frame >= end) && e.line_out.settled()) {
         e.line_out.clear();
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;

@@ -28,14 +28,18 @@ constexpr int64_t kTailMs = 100;  // what sounds on after a cue ends (fades, fil
 struct Cue {
     std::string name;
     bool speaker = false;
-    int64_t start_ms = 0, end_ms = 0, next_ms = -1;  // next: when the next cue starts
+    int64_t start_ms = 0, end_ms = 0, next_ms = -1;   // next: when the next cue starts
     std::vector<std::pair<unsigned, int64_t>> tones;  // Hz and length in ms
 };
 
 std::string tone_name(const std::vector<std::pair<unsigned, int64_t>>& tones) {
     static const std::map<std::string, std::string> known = {
-        {"1000/10", "button down"}, {"500/10", "button up"},   {"500/50", "pick"},
-        {"100/50", "unpick"},       {"100/25", "miss"},        {"500/25", "hit"},
+        {"1000/10", "button down"},
+        {"500/10", "button up"},
+        {"500/50", "pick"},
+        {"100/50", "unpick"},
+        {"100/25", "miss"},
+        {"500/25", "hit"},
         {"300/50 200/50 100/50", "board full"},
         {"1000/100 32000/20 1000/100 32000/20 1000/100 32000/20 1000/100 32000/20 1000/100", "win"},
     };
@@ -49,8 +53,10 @@ std::string tone_name(const std::vector<std::pair<unsigned, int64_t>>& tones) {
 
 // Voice lengths in frames, as the log gives them, to the cue each voice file is played for.
 std::map<uint32_t, std::string> voice_names(const std::string& data) {
-    const char* files[][2] = {{"KNODATA1.DAT", "button"}, {"KNODATA2.DAT", "pick, hit"},
-                              {"KNODATA3.DAT", "unpick, miss"}, {"KNODATA4.DAT", "win"}};
+    const char* files[][2] = {{"KNODATA1.DAT", "button"},
+                              {"KNODATA2.DAT", "pick, hit"},
+                              {"KNODATA3.DAT", "unpick, miss"},
+                              {"KNODATA4.DAT", "win"}};
     std::map<uint32_t, std::string> names;
     for (const auto& f : files) {
         std::ifstream in(data + "/" + f[0], std::ios::binary);
@@ -75,7 +81,8 @@ std::vector<Cue> cues_of(const char* log_path, const std::map<uint32_t, std::str
         if (!(words >> ms >> kind)) continue;
         words >> what;
         if (kind == "tone") {
-            if (tone_at >= 0) tone.tones.emplace_back(tone_hz, ms - tone_at);
+            if (tone_at >= 0)
+                tone.tones.emplace_back(tone_hz, ms - tone_at);
             else {
                 tone = Cue{};
                 tone.speaker = true;
@@ -95,7 +102,8 @@ std::vector<Cue> cues_of(const char* log_path, const std::map<uint32_t, std::str
             words >> frames;
             auto it = voices.find(frames);
             Cue voice;
-            voice.name = it != voices.end() ? it->second : "voice of " + std::to_string(frames) + " frames";
+            voice.name = it != voices.end() ? it->second
+                                            : "voice of " + std::to_string(frames) + " frames";
             voice.start_ms = ms;
             cues.push_back(voice);
         } else if (kind == "voice" && what == "end" && !cues.empty() && !cues.back().speaker) {
@@ -177,7 +185,8 @@ int main(int argc, char** argv) {
                      error.empty() ? "not at 48000 Hz" : error.c_str());
         return 1;
     }
-    std::vector<Cue> cues = cues_of(argv[1], argc == 4 ? voice_names(argv[3]) : std::map<uint32_t, std::string>{});
+    std::vector<Cue> cues = cues_of(
+        argv[1], argc == 4 ? voice_names(argv[3]) : std::map<uint32_t, std::string>{});
     std::vector<double> power = loudness::weighted_power(wav.samples, wav.rate);
     const auto frames = static_cast<int64_t>(wav.samples.size());
 
@@ -203,16 +212,20 @@ int main(int argc, char** argv) {
             k.thump.push_back(sp.below_40);
         }
     }
-    std::printf("%-22s %5s %10s %10s %10s %12s %12s\n", "cue", "count", "LUFS", "min", "max", "above 5 kHz", "below 40 Hz");
+    std::printf("%-22s %5s %10s %10s %10s %12s %12s\n", "cue", "count", "LUFS", "min", "max",
+                "above 5 kHz", "below 40 Hz");
     for (const auto& [name, k] : kinds) {
         auto [lo, hi] = std::minmax_element(k.lufs.begin(), k.lufs.end());
-        std::printf("%-22s %5zu %10.1f %10.1f %10.1f", name.c_str(), k.lufs.size(), median(k.lufs), *lo, *hi);
+        std::printf("%-22s %5zu %10.1f %10.1f %10.1f", name.c_str(), k.lufs.size(), median(k.lufs),
+                    *lo, *hi);
         if (k.speaker) std::printf(" %9.1f dB %9.1f dB", median(k.bright), median(k.thump));
         std::printf("\n");
     }
     double s = energy_mean(speaker_all), v = energy_mean(voice_all);
-    std::printf("speaker cues %.1f LUFS (%zu), voice cues %.1f LUFS (%zu)", s, speaker_all.size(), v, voice_all.size());
-    if (!speaker_all.empty() && !voice_all.empty()) std::printf(": speaker %+.1f dB against the voices", s - v);
+    std::printf("speaker cues %.1f LUFS (%zu), voice cues %.1f LUFS (%zu)", s, speaker_all.size(),
+                v, voice_all.size());
+    if (!speaker_all.empty() && !voice_all.empty())
+        std::printf(": speaker %+.1f dB against the voices", s - v);
     std::printf("\nwhole capture, gated: %.1f LUFS\n", loudness::integrated(power, wav.rate));
     return 0;
 }

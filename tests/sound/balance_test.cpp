@@ -38,8 +38,10 @@ protected:
     int64_t speaker(const std::vector<Step>& steps) {
         int64_t start = now_frame();
         for (const Step& s : steps) {
-            if (s.hz) host::speaker_tone(s.hz);
-            else host::speaker_off();
+            if (s.hz)
+                host::speaker_tone(s.hz);
+            else
+                host::speaker_off();
             if (s.ms) host::delay(s.ms);
         }
         host::delay(500);
@@ -47,9 +49,10 @@ protected:
     }
     // Plays one of our voice files (0 for KNODATA1 ...) as the card does; returns its first frame.
     int64_t voice(size_t cue) {
-        std::vector<uint8_t> file = host::voc::encode(voices::cues()[cue].samples, voices::kTimeConstant);
-        host::sound_card::Prepared p =
-            host::sound_card::prepare(file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
+        std::vector<uint8_t> file = host::voc::encode(voices::cues()[cue].samples,
+                                                      voices::kTimeConstant);
+        host::sound_card::Prepared p = host::sound_card::prepare(
+            file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
         int64_t start = now_frame();
         host::audio::play_voice(start, p.voice);
         host::delay(static_cast<unsigned>(p.voice->samples.size() / kFramesPerMs + 500));
@@ -59,7 +62,8 @@ protected:
 
 // The loudest 400 ms of a cue that sounds from frame `start` until `end`.
 double cue_loudness(const std::vector<double>& power, int64_t start, int64_t end) {
-    return loudness::max_momentary(power, static_cast<size_t>(start), static_cast<size_t>(end), 48000);
+    return loudness::max_momentary(power, static_cast<size_t>(start), static_cast<size_t>(end),
+                                   48000);
 }
 
 // |DFT|^2 of s[from, from + n) at `hz`.
@@ -130,7 +134,8 @@ TEST_F(Balance, SpeakerIsMellowAndLeavesNoThump) {
         for (int64_t i = 0; i < n; ++i) total += static_cast<double>(s[start + i]) * s[start + i];
         double low = bin_energy(s, start, n, 0);
         for (int hz = 2; hz < 40; hz += 2) low += 2 * bin_energy(s, start, n, hz);
-        EXPECT_LT(10 * std::log10(low / (total * static_cast<double>(n))), -30.0) << "share below 40 Hz, dB";
+        EXPECT_LT(10 * std::log10(low / (total * static_cast<double>(n))), -30.0)
+            << "share below 40 Hz, dB";
     }
 }
 

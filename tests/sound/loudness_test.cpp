@@ -14,14 +14,16 @@ namespace {
 std::vector<int16_t> sine(double hz, double amplitude, double seconds, unsigned rate = 48000) {
     std::vector<int16_t> s(static_cast<size_t>(seconds * rate));
     for (size_t i = 0; i < s.size(); ++i) {
-        s[i] = static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
+        s[i] = static_cast<int16_t>(
+            std::lrint(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate)));
     }
     return s;
 }
 
 TEST(Loudness, WeightingAt48kHzIsTheStandardOne) {
     loudness::KWeighting k(48000);
-    const double shelf[] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
+    const double shelf[] = {1.53512485958697, -2.69169618940638, 1.19839281085285,
+                            -1.69065929318241, 0.73248077421585};
     const double highpass[] = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
     const loudness::Biquad* stages[] = {&k.shelf, &k.highpass};
     const double* expected[] = {shelf, highpass};
@@ -36,10 +38,12 @@ TEST(Loudness, WeightingAt48kHzIsTheStandardOne) {
 
 // The gain of the standard's 48 kHz weighting at `hz`, in dB, from its listed coefficients.
 double standard_gain_db(double hz) {
-    const double stages[2][5] = {{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585},
+    const double stages[2][5] = {{1.53512485958697, -2.69169618940638, 1.19839281085285,
+                                  -1.69065929318241, 0.73248077421585},
                                  {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621}};
     std::complex<double> z = std::polar(1.0, -2 * M_PI * hz / 48000), h = 1;
-    for (const auto& c : stages) h *= (c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[3] * z + c[4] * z * z);
+    for (const auto& c : stages)
+        h *= (c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[3] * z + c[4] * z * z);
     return 20 * std::log10(std::abs(h));
 }
 

@@ -43,9 +43,12 @@ TEST(Voices, CuesFitTheirRolesAndStartAndEndSilent) {
         EXPECT_EQ(file[26], 1);  // a type-1 block: save_snd keeps a voice file whole
 
         // Made ready for the stream, at the full range it is mixed at: nothing reaches the clamp.
-        host::sound_card::Prepared p = host::sound_card::prepare(file.data() + 26, file.size() - 26);
+        host::sound_card::Prepared p = host::sound_card::prepare(file.data() + 26,
+                                                                 file.size() - 26);
         int mixed_peak = 0;
-        for (int16_t v : p.voice->samples) mixed_peak = std::max(mixed_peak, std::abs(static_cast<int>(v)));
+        for (int16_t v : p.voice->samples) {
+            mixed_peak = std::max(mixed_peak, std::abs(static_cast<int>(v)));
+        }
         EXPECT_LT(mixed_peak, 32767);
     }
 }

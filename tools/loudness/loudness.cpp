@@ -15,7 +15,9 @@ constexpr double kShelfQ = 0.7071752369554196;
 constexpr double kHighpassHz = 38.13547087602444;
 constexpr double kHighpassQ = 0.5003270373238773;
 
-size_t window_frames(unsigned rate) { return static_cast<size_t>(std::llround(0.4 * rate)); }
+size_t window_frames(unsigned rate) {
+    return static_cast<size_t>(std::llround(0.4 * rate));
+}
 
 }  // namespace
 
