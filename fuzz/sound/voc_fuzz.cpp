@@ -1,5 +1,6 @@
 // Arbitrary bytes as the data blocks of a voice: the card walks them, the stream plays the voice
-// to its end. Nothing may read outside the far block, hang, or leave the status word set.
+// to its end. Nothing may read outside the far block, hang, or leave the status word set. Bytes
+// that begin with a voice file's header play from its data blocks, as the game plays a file.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/sound_card.h"
+#include "host/voc.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ void* image() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size >= host::voc::kHeaderSize && std::memcmp(data, host::voc::kHeader, host::voc::kHeaderSize) == 0) {
+        data += host::voc::kHeaderSize;
+        size -= host::voc::kHeaderSize;
+    }
     void* entry = image();
     void* block = host::far_alloc(static_cast<uint32_t>(size));
     if (size) std::memcpy(block, data, size);

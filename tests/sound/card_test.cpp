@@ -56,6 +56,8 @@ std::vector<Case> cases() {
         {"end block only", Blocks().end().bytes, 0, 0},
         {"blocks too short for their fields", Blocks().block(1, {k10k}).block(3, {1}).block(8, {1}).block(9, {1, 2}).end().bytes, 0, 0},
         {"rate out of range", Blocks().block(9, type9(5, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 0, 0},
+        {"rate above the highest", Blocks().block(9, type9(192001, 8, 1, 0, std::vector<uint8_t>(80, 1))).silence(255, 99).end().bytes, 0, 0},
+        {"the highest rate", Blocks().block(9, type9(192000, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 80, 192000},
     };
 }
 
