@@ -36,17 +36,19 @@ int first_drawn()
     return int(int32_t(dos::rand()) * 80 / 32768) + 1;
 }
 
-std::string script()
+// `late` ms after the start, the run's clicks come that much later.
+std::string script(long long late = 0)
 {
     const boardcell& b = board[first_drawn() - 1];
     std::string at = std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
-    return "100 key 13\n"
-           "1000 click " + at + "\n"
-           "2000 click " + at + "\n"
-           "3000 click " + at + "\n"
-           "4000 click 128 450\n"   // coin
-           "5000 click 28 450\n"    // PLAY
-           "30000 wait\n";
+    auto t = [late](long long ms) { return std::to_string(late + ms); };
+    return t(100) + " key 13\n" +
+           t(1000) + " click " + at + "\n" +
+           t(2000) + " click " + at + "\n" +
+           t(3000) + " click " + at + "\n" +
+           t(4000) + " click 128 450\n" +   // coin
+           t(5000) + " click 28 450\n" +    // PLAY
+           t(30000) + " wait\n";
 }
 
 // With the voice driver: the three marks, two button clicks, twenty draw marks and the win.
@@ -252,6 +254,30 @@ TEST(VoiceFiles, AfterAMissingOneTheLaterOnesAreNotOpened)
         close(watch);
         check(p, Outcome::no_voice);
     }
+}
+
+// The latest time a script may give: the clock, the audio stream and the card still count it
+// exactly (a sanitizer build would report an overflow), and every voice plays in full.
+TEST(Script, AtTheLatestTimeEveryVoicePlaysInFull)
+{
+    std::string dir = data_with("KENO.DAT", [](const std::string& path) {
+        hardening::write_file(path, hardening::slurp(data + "/KENO.DAT"));
+    });
+    hardening::write_file(dir + "/script.txt", script(100'000'000'000 - 30000));
+    Ended e = hardening::run({LUMORA_EXE, "--headless", "--data", dir, "--script", dir + "/script.txt",
+                              "--log", dir + "/log.txt", "--clock", std::to_string(clock_start)});
+    ASSERT_FALSE(e.timed_out);
+    EXPECT_EQ(e.status, 90) << e.describe() << "\n" << e.err;
+    std::string log = hardening::slurp(dir + "/log.txt");
+    EXPECT_NE(log.find(" end\n"), std::string::npos);
+    // The pick's voice, from the first click on, for its whole length.
+    std::istringstream lines(log.substr(log.find("99999971000 voice start ")));
+    long long start = 0, end = 0, frames = 0, rate = 0;
+    std::string word;
+    ASSERT_TRUE(lines >> start >> word >> word >> frames >> rate >> end >> word >> word) << log;
+    EXPECT_EQ(word, "end");
+    ASSERT_GT(rate, 0);
+    EXPECT_NEAR(double(end - start), frames * 1000.0 / rate, 1.0) << log.substr(0, 400);
 }
 
 // The driver under the directory that SOUND names, as a pipe: refused like a missing driver.
