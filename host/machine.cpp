@@ -45,6 +45,7 @@ struct Machine {
     BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
+    bool output_failed = false;
     std::string start_directory;
 };
 
@@ -53,20 +54,33 @@ Machine& machine() {
     return m;
 }
 
-void finish_files(int status, bool log_exit) {
+// The status a run that ends with `status` leaves with: a run that went well but lost a file
+// says so.
+int final_status(int status) {
+    bool well = status == 0 || status == 90;
+    return well && machine().output_failed ? kStatusOutputFailed : status;
+}
+
+// Logs the exit and completes the log and the capture; returns the status to leave with.
+int finish_files(int status, bool log_exit) {
     Machine& m = machine();
-    if (m.ended) return;
+    if (m.ended) return final_status(status);
     m.ended = true;
     if (log_exit && m.backend)
-        event_log::write(m.backend->now_us(), "exit " + std::to_string(status));
+        event_log::write(m.backend->now_us(), "exit " + std::to_string(final_status(status)));
     event_log::close();
     audio::finish();
+    return final_status(status);
 }
 
 // Runs at std::exit (return from main included), after the static destructors of everything
 // constructed after configure(): the game's `mouse` is gone by then, the machine is not.
 void on_exit_hook(int status, void*) {
-    finish_files(status, true);
+    int final = finish_files(status, true);
+    if (final == status) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(final);
 }
 
 bool has_keno_dat(const std::string& dir) {
@@ -141,6 +155,7 @@ void configure(const Options& options) {
     }
     m.options = options;
     m.ended = false;
+    m.output_failed = false;
     m.start_directory = current_directory();
 
     reset_video();
@@ -202,10 +217,14 @@ const std::string& start_directory() {
 }
 
 void end_run(int status, bool log_exit) {
-    finish_files(status, log_exit);
+    int final = finish_files(status, log_exit);
     std::fflush(stdout);
     std::fflush(stderr);
-    ::_exit(status);
+    ::_exit(final);
+}
+
+void output_failed() {
+    machine().output_failed = true;
 }
 
 void fail_start(const std::string& message) {
