@@ -20,17 +20,19 @@ bool WholeFile::open(const std::string& path, Mode mode, std::string& error) {
     // The temporary is renamed by its whole name, whatever directory the program is in then.
     if (char cwd[4096]; !path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd))
         path_ = std::string(cwd) + "/" + path;
-    rename_ = mode == replace;
-    int fd = -1;
+    mode_ = mode;
     struct stat st;
+    if (mode == create_new && ::lstat(path_.c_str(), &st) == 0) {
+        error = std::strerror(EEXIST);
+        return false;
+    }
     bool exists = ::stat(path_.c_str(), &st) == 0;
-    if (mode == create_new) {
-        written_ = path_;
-        fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } else if (exists && !S_ISREG(st.st_mode)) {
-        rename_ = false;  // and nothing of ours to remove: written_ stays empty
+    int fd = -1;
+    if (mode == replace && exists && !S_ISREG(st.st_mode)) {
+        direct_ = true;  // nothing to rename, and nothing of ours to remove: written_ stays empty
         fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
+        direct_ = false;
         if (char* real = exists ? ::realpath(path_.c_str(), nullptr) : nullptr) {
             path_ = real;
             std::free(real);
@@ -49,7 +51,6 @@ bool WholeFile::open(const std::string& path, Mode mode, std::string& error) {
     }
     if (fd < 0) {
         error = std::strerror(errno);
-        written_.clear();  // the name was not ours
         return false;
     }
     stream_ = ::fdopen(fd, "wb");
@@ -74,7 +75,7 @@ bool WholeFile::commit(std::string& error) {
         code = errno;
     }
     stream_ = nullptr;
-    if (ok && rename_ && std::rename(written_.c_str(), path_.c_str()) != 0) {
+    if (ok && !direct_ && !put_in_place()) {
         ok = false;
         code = errno;
     }
@@ -84,6 +85,18 @@ bool WholeFile::commit(std::string& error) {
         return false;
     }
     written_.clear();
+    return true;
+}
+
+bool WholeFile::put_in_place() {
+    if (mode_ == replace) return std::rename(written_.c_str(), path_.c_str()) == 0;
+    // Only where nothing of that name is, a link to nowhere included; file systems that cannot
+    // rename so can still link.
+    if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::link(written_.c_str(), path_.c_str()) != 0) return false;
+    ::unlink(written_.c_str());
     return true;
 }
 

@@ -1,10 +1,9 @@
-// A file written whole or not at all. The bytes go to a stream that commit() puts in place:
-// `replace` writes under a temporary name beside the file (beside what a link at the name
-// points to) and renames it over the old one once every byte is written and closed;
-// `create_new` takes the name itself, exclusively (never through a link left at it), and
-// removes what it wrote on failure. Either way a reader never finds a partial file where a
-// whole one was expected. A device or a pipe at the name (/dev/null, a terminal) is written
-// straight into: there is no file to replace.
+// A file written whole or not at all. The bytes go to a temporary file beside it (beside what a
+// link at the name points to), which commit() puts in place once every byte is written and
+// closed: over the old file (`replace`), or only where nothing of that name is, not even a link
+// to nowhere (`create_new`). A reader never finds a partial file where a whole one was
+// expected, and a failure leaves nothing behind. A device or a pipe at the name (/dev/null, a
+// terminal) is written straight into when replacing: there is no file to replace.
 #pragma once
 
 #include <cstdio>
@@ -32,10 +31,13 @@ public:
     void discard();
 
 private:
+    bool put_in_place();
+
     std::FILE* stream_ = nullptr;
     std::string path_;     // where it belongs
-    std::string written_;  // the file this made and removes unless committed; "" for none
-    bool rename_ = false;  // written_ is a temporary that commit() renames to path_
+    std::string written_;  // the temporary, removed unless committed; "" for none
+    Mode mode_ = replace;
+    bool direct_ = false;  // written straight into the device at path_
 };
 
 }  // namespace host::files

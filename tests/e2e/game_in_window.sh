@@ -51,12 +51,15 @@ click() {  # X Y in the game's 640 x 480
         $((top + $2 * scale + scale / 2)) click 1
 }
 
-screenshot() {  # NAME: F12, then wait for the file
+shots_more_than() {  # N: more than N pictures in the shots folder (counted anew at every call)
+    [ "$(ls "$tmp/shots" | wc -l)" -gt "$1" ]
+}
+
+screenshot() {  # NAME: F12, then wait for the file, which appears whole
     local before
     before=$(ls "$tmp/shots" | wc -l)
     xdotool key F12
-    wait_for 20 test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
-    sleep 0.2
+    wait_for 20 shots_more_than "$before" || fail "F12 wrote no screenshot"
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }
 
