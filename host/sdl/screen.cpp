@@ -163,10 +163,6 @@ void Screen::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-uint32_t Screen::window_id() const {
-    return window_ ? SDL_GetWindowID(window_) : 0;
-}
-
 void save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
