@@ -46,16 +46,16 @@ struct Sound {
     double seconds() const;
 };
 
-// Rates outside this range are no sound anyone recorded: a block with one plays nothing. Its
-// top also bounds the samples a walk holds (kMaxRate * Limits::max_seconds at most).
+// Rates outside this range (the card's own) play nothing. The top also bounds the samples a
+// walk holds: kMaxRate * Limits::max_seconds at most.
 constexpr uint32_t kMinRate = 1000;
-constexpr uint32_t kMaxRate = 192000;
+constexpr uint32_t kMaxRate = 48000;
 
 // How far a walk may go, so that no data can make it run long: it costs time in proportion to
 // the sound it gives, and that sound ends at `max_seconds` (an endless loop too, far beyond any
 // real cue), after `max_blocks` blocks walked, or at the `max_runs`-th change of rate.
 struct Limits {
-    double max_seconds = 60;
+    double max_seconds = 30;
     uint64_t max_blocks = 4000000;
     size_t max_runs = 256;
 };

@@ -299,8 +299,8 @@ TEST(VoiceDriver, APipeUnderTheSoundDirectoryIsNoDriver)
 }
 
 // Voice files made to cost: loops that would play for hours, rates no one records, a rate that
-// changes at every sample, 16 MB of samples. Each plays at most its longest (60 s of sound,
-// 192 kHz at most) and the whole run ends as it always does, long before the run's time limit.
+// changes at every sample, 16 MB of samples. Each plays at most its longest (30 s of sound,
+// 48 kHz at most) and the whole run ends as it always does, long before the run's time limit.
 std::string voc_file(const std::vector<std::string>& blocks)
 {
     std::string bytes = hardening::slurp(data + "/KNODATA1.DAT").substr(0, 26);
@@ -341,12 +341,13 @@ std::vector<Hostile> hostile_voices()
         rates += type9(r, "\x90");
     return {
         {"a 1000-byte 22 kHz block repeated 65535 times", voc_file({repeat(0xFFFE), type9(22050, std::string(1000, '\x90')), repeat_end})},
+        {"an endless loop at 48 kHz", voc_file({repeat(0xFFFF), type9(48000, std::string(4000, '\x90')), repeat_end})},
         {"an endless loop at 192 kHz", voc_file({repeat(0xFFFF), type9(192000, std::string(4000, '\x90')), repeat_end})},
         {"an endless loop at 1 MHz", voc_file({repeat(0xFFFF), block(1, std::string{char(255), 0} + std::string(4000, '\x90')), repeat_end})},
         {"an endless loop at 4 GHz", voc_file({repeat(0xFFFF), type9(0xFFFFFFFF, std::string(4000, '\x90')), repeat_end})},
         {"hours of silence", voc_file({repeat(0xFFFE), block(3, {'\xFF', '\xFF', 0}), repeat_end})},
         {"a new rate at every sample, repeated", voc_file({repeat(0xFFFE), rates, repeat_end})},
-        {"16 MB of 192 kHz samples", voc_file({type9(192000, std::string(0xFFFFFF - 12, '\x90'))})},
+        {"16 MB of 48 kHz samples", voc_file({type9(48000, std::string(0xFFFFFF - 12, '\x90'))})},
     };
 }
 
@@ -367,9 +368,9 @@ TEST(VoiceFiles, HostileOnesPlayAtMostTheLongestVoice)
             if (!(words >> ms >> kind >> what) || kind != "voice" || what != "start")
                 continue;
             ASSERT_TRUE(words >> frames >> rate) << line;
-            EXPECT_LE(rate, 192000) << line;
+            EXPECT_LE(rate, 48000) << line;
             if (rate > 0) {
-                EXPECT_LE(frames / rate, 60) << line;
+                EXPECT_LE(frames / rate, 30) << line;
             }
         }
     }
