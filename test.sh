@@ -33,9 +33,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thr
 cmake --build build-tsan -j"$jobs"
 
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
-# The sanitized whole-program runs are the ASan build's; here every other test, threads and all.
-(cd build-tsan && env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --output-on-failure -j"$jobs" -LE 'hardening|soak|whole_game') || status=1
+# The sanitized whole-program runs are the ASan build's; here every other test, threads and all,
+# but the voice latency test, a measure of time that the sanitizer's slowness would distort.
+(cd build-tsan && env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
+  ctest --output-on-failure -j"$jobs" -LE 'hardening|soak|whole_game' -E VoiceLatency) || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.
 sanitized=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
