@@ -6,8 +6,9 @@
 
 namespace host::voc {
 
-const uint8_t kHeader[kHeaderSize] = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c',
-                                      'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 26, 0, 0x0A, 0x01, 0x29, 0x11};
+const uint8_t kHeader[kHeaderSize] = {'C', 'r',  'e', 'a', 't',  'i',  'v',  'e', ' ',
+                                      'V', 'o',  'i', 'c', 'e',  ' ',  'F',  'i', 'l',
+                                      'e', 0x1A, 26,  0,   0x0A, 0x01, 0x29, 0x11};
 
 double Sound::seconds() const {
     double s = 0;
@@ -17,9 +18,15 @@ double Sound::seconds() const {
 
 namespace {
 
-uint32_t get16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t get24(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16; }
-uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+uint32_t get16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+uint32_t get24(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16;
+}
+uint32_t get32(const uint8_t* p) {
+    return get16(p) | get16(p + 2) << 16;
+}
 
 enum class Coding { none, u8, s16, silence_per_byte, adpcm4, adpcm3, adpcm2 };
 
@@ -31,10 +38,15 @@ struct Format {
 };
 
 std::string rate_text(const Format& f) {
-    return std::to_string(f.rate) + " Hz" + (f.channels == 2 ? " stereo" : f.channels > 2 ? " " + std::to_string(f.channels) + "-channel" : "");
+    return std::to_string(f.rate) + " Hz" +
+           (f.channels == 2  ? " stereo"
+            : f.channels > 2 ? " " + std::to_string(f.channels) + "-channel"
+                             : "");
 }
 
-bool playable_rate(uint32_t rate) { return rate >= kMinRate && rate <= kMaxRate; }
+bool playable_rate(uint32_t rate) {
+    return rate >= kMinRate && rate <= kMaxRate;
+}
 
 // One data block: its type, where it starts, its body, and where the walk goes on after it (a
 // repeat end sends it back into the loop).
@@ -63,10 +75,12 @@ public:
                 if (pos >= described_) sound_.blocks.emplace_back("end");
                 return;
             }
-            if (size - pos < 4) return stop("block header at " + std::to_string(pos) + " runs past the data");
+            if (size - pos < 4)
+                return stop("block header at " + std::to_string(pos) + " runs past the data");
             size_t len = get24(data + pos + 1);
             if (len > size - pos - 4)
-                return stop("block " + std::to_string(type) + " at " + std::to_string(pos) + " runs past the data");
+                return stop("block " + std::to_string(type) + " at " + std::to_string(pos) +
+                            " runs past the data");
             Block b{type, pos, data + pos + 4, len, pos + 4 + len};
             if (!handle(b) || !sound_.stopped.empty()) return;
             pos = b.next;
@@ -77,16 +91,35 @@ private:
     // False when the block ends the walk.
     bool handle(Block& b) {
         switch (b.type) {
-        case 1: sound(b); return true;
-        case 2: more(b); return true;
-        case 3: silence(b); return true;
-        case 4: marker(b); return true;
-        case 5: describe(b, "text"); return true;
-        case 6: repeat(b); return true;
-        case 7: return repeat_end(b);
-        case 8: extended(b); return true;
-        case 9: sound9(b); return true;
-        default: describe(b, [&] { return "type " + std::to_string(b.type) + " (skipped)"; }); return true;
+        case 1:
+            sound(b);
+            return true;
+        case 2:
+            more(b);
+            return true;
+        case 3:
+            silence(b);
+            return true;
+        case 4:
+            marker(b);
+            return true;
+        case 5:
+            describe(b, "text");
+            return true;
+        case 6:
+            repeat(b);
+            return true;
+        case 7:
+            return repeat_end(b);
+        case 8:
+            extended(b);
+            return true;
+        case 9:
+            sound9(b);
+            return true;
+        default:
+            describe(b, [&] { return "type " + std::to_string(b.type) + " (skipped)"; });
+            return true;
         }
     }
 
@@ -102,12 +135,18 @@ private:
         } else {
             f.rate = rate_of(b.body[0]);
         }
-        f.coding = pack == 0 ? Coding::u8 : pack == 1 ? Coding::adpcm4 : pack == 2 ? Coding::adpcm3
-                 : pack == 3 ? Coding::adpcm2 : Coding::silence_per_byte;
+        f.coding = pack == 0   ? Coding::u8
+                   : pack == 1 ? Coding::adpcm4
+                   : pack == 2 ? Coding::adpcm3
+                   : pack == 3 ? Coding::adpcm2
+                               : Coding::silence_per_byte;
         if (!playable_rate(f.rate)) f.coding = Coding::none;
         format_ = f;
-        describe(b, [&] { return "sound " + rate_text(f) + (pack == 0 ? " 8-bit" : " packed " + std::to_string(pack) + " (silent)") +
-                            " " + std::to_string(b.len - 2) + " bytes"; });
+        describe(b, [&] {
+            return "sound " + rate_text(f) +
+                   (pack == 0 ? " 8-bit" : " packed " + std::to_string(pack) + " (silent)") + " " +
+                   std::to_string(b.len - 2) + " bytes";
+        });
         add(f, b.body + 2, b.len - 2);
     }
 
@@ -121,19 +160,27 @@ private:
     void silence(const Block& b) {
         if (b.len < 3) return describe(b, "silence (too short)");
         uint32_t rate = rate_of(b.body[2]);
-        describe(b, [&] { return "silence " + std::to_string(get16(b.body) + 1) + " at " + std::to_string(rate) + " Hz"; });
+        describe(b, [&] {
+            return "silence " + std::to_string(get16(b.body) + 1) + " at " + std::to_string(rate) +
+                   " Hz";
+        });
         if (playable_rate(rate)) add_silence(rate, get16(b.body) + 1);
     }
 
     void marker(const Block& b) {
-        describe(b, [&] { return "marker " + (b.len >= 2 ? std::to_string(get16(b.body)) : std::string("?")); });
+        describe(b, [&] {
+            return "marker " + (b.len >= 2 ? std::to_string(get16(b.body)) : std::string("?"));
+        });
     }
 
     // Type 6: the blocks up to the next type 7 play count + 1 times, 0xFFFF for ever.
     void repeat(const Block& b) {
         if (b.len < 2) return describe(b, "repeat (too short)");
         uint32_t count = get16(b.body);
-        describe(b, [&] { return count == 0xFFFF ? "repeat endless" : "repeat " + std::to_string(count + 1) + " times"; });
+        describe(b, [&] {
+            return count == 0xFFFF ? "repeat endless"
+                                   : "repeat " + std::to_string(count + 1) + " times";
+        });
         rep_ = Repeat{};
         rep_.active = true;
         rep_.body = b.next;
@@ -166,7 +213,8 @@ private:
         rep_.loop.end = here();
         sound_.loops.push_back(rep_.loop);
         if (endless && !silent_body) {
-            stop("endless repeat stopped after " + std::to_string(static_cast<int>(limits_.max_seconds)) + " s");
+            stop("endless repeat stopped after " +
+                 std::to_string(static_cast<int>(limits_.max_seconds)) + " s");
             return false;
         }
         return true;
@@ -192,16 +240,22 @@ private:
         uint32_t bits = b.body[4];
         f.channels = b.body[5];
         uint32_t codec = get16(b.body + 6);
-        if (codec == 0 && bits == 8) f.coding = Coding::u8;
-        else if (codec == 4 && bits == 16) f.coding = Coding::s16;
-        else f.coding = bits >= 8 ? Coding::silence_per_byte : Coding::none;
+        if (codec == 0 && bits == 8)
+            f.coding = Coding::u8;
+        else if (codec == 4 && bits == 16)
+            f.coding = Coding::s16;
+        else
+            f.coding = bits >= 8 ? Coding::silence_per_byte : Coding::none;
         if (f.channels == 0 || !playable_rate(f.rate)) f.coding = Coding::none;
         // Unknown codings of whole bytes keep their time: one frame per bits/8 bytes a channel.
         if (f.coding == Coding::silence_per_byte) f.channels *= bits / 8;
         format_ = f;
-        describe(b, [&] { return "sound " + rate_text(f) + " " + std::to_string(bits) + "-bit codec " + std::to_string(codec) +
-                            (f.coding == Coding::u8 || f.coding == Coding::s16 ? "" : " (silent)") + " " +
-                            std::to_string(b.len - 12) + " bytes"; });
+        describe(b, [&] {
+            return "sound " + rate_text(f) + " " + std::to_string(bits) + "-bit codec " +
+                   std::to_string(codec) +
+                   (f.coding == Coding::u8 || f.coding == Coding::s16 ? "" : " (silent)") + " " +
+                   std::to_string(b.len - 12) + " bytes";
+        });
         add(f, b.body + 12, b.len - 12);
     }
 
@@ -212,8 +266,10 @@ private:
     template <typename Text>
     void describe(const Block& b, const Text& text) {
         if (b.pos < described_) return;
-        if constexpr (std::is_invocable_v<Text>) sound_.blocks.push_back(text());
-        else sound_.blocks.emplace_back(text);
+        if constexpr (std::is_invocable_v<Text>)
+            sound_.blocks.push_back(text());
+        else
+            sound_.blocks.emplace_back(text);
     }
 
     void stop(const std::string& why) { sound_.stopped = why; }
@@ -256,14 +312,27 @@ private:
     // played over and over costs time in proportion to what it adds.
     void add(const Format& f, const uint8_t* p, size_t n) {
         switch (f.coding) {
-        case Coding::u8: add_pcm(f, p, n, 1); break;
-        case Coding::s16: add_pcm(f, p, n, 2); break;
+        case Coding::u8:
+            add_pcm(f, p, n, 1);
+            break;
+        case Coding::s16:
+            add_pcm(f, p, n, 2);
+            break;
         // Packed sound is not decoded; it keeps its place in time as silence.
-        case Coding::adpcm4: add_silence(f.rate, n ? (n - 1) * 2 + 1 : 0); break;
-        case Coding::adpcm3: add_silence(f.rate, n ? (n - 1) * 3 + 1 : 0); break;
-        case Coding::adpcm2: add_silence(f.rate, n ? (n - 1) * 4 + 1 : 0); break;
-        case Coding::silence_per_byte: add_silence(f.rate, n / f.channels); break;
-        case Coding::none: break;
+        case Coding::adpcm4:
+            add_silence(f.rate, n ? (n - 1) * 2 + 1 : 0);
+            break;
+        case Coding::adpcm3:
+            add_silence(f.rate, n ? (n - 1) * 3 + 1 : 0);
+            break;
+        case Coding::adpcm2:
+            add_silence(f.rate, n ? (n - 1) * 4 + 1 : 0);
+            break;
+        case Coding::silence_per_byte:
+            add_silence(f.rate, n / f.channels);
+            break;
+        case Coding::none:
+            break;
         }
     }
 
@@ -279,7 +348,8 @@ private:
             float sum = 0;
             for (uint32_t c = 0; c < f.channels; ++c) {
                 const uint8_t* s = p + i * frame_bytes + c * width;
-                sum += width == 1 ? (s[0] - 128) / 128.0f : static_cast<int16_t>(get16(s)) / 32768.0f;
+                sum += width == 1 ? (s[0] - 128) / 128.0f
+                                  : static_cast<int16_t>(get16(s)) / 32768.0f;
             }
             r[at + i] = sum / f.channels;
         }
@@ -298,9 +368,9 @@ private:
     Sound& sound_;
     const Limits& limits_;
     double seconds_ = 0;
-    size_t described_ = 0;  // blocks before this offset have been described
-    Format format_;         // of the last sound block, for type 2
-    bool extended_ = false; // a type-8 block waits for its type-1 block
+    size_t described_ = 0;   // blocks before this offset have been described
+    Format format_;          // of the last sound block, for type 2
+    bool extended_ = false;  // a type-8 block waits for its type-1 block
     Format ext_;
     uint32_t ext_pack_ = 0;
     Repeat rep_;
@@ -355,10 +425,18 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint8_t time_co
 }
 
 std::vector<uint8_t> encode(const std::vector<uint8_t>& samples, uint32_t rate) {
-    const std::vector<uint8_t> head = {
-        static_cast<uint8_t>(rate), static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate >> 16),
-        static_cast<uint8_t>(rate >> 24),
-        8, 1, 0, 0, 0, 0, 0, 0};  // 8 bits, 1 channel, codec 0 (a word), 4 reserved
+    const std::vector<uint8_t> head = {static_cast<uint8_t>(rate),
+                                       static_cast<uint8_t>(rate >> 8),
+                                       static_cast<uint8_t>(rate >> 16),
+                                       static_cast<uint8_t>(rate >> 24),
+                                       8,
+                                       1,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0};  // 8 bits, 1 channel, codec 0 (a word), 4 reserved
     return encode_blocks(samples, 9, head);
 }
 

@@ -12,7 +12,9 @@
 
 namespace host::files {
 
-WholeFile::~WholeFile() { discard(); }
+WholeFile::~WholeFile() {
+    discard();
+}
 
 bool WholeFile::open(const std::string& path, Mode mode, std::string& error) {
     discard();

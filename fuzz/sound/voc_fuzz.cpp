@@ -37,7 +37,8 @@ uint16_t call(void* entry, uint16_t function, void* data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= host::voc::kHeaderSize && std::memcmp(data, host::voc::kHeader, host::voc::kHeaderSize) == 0) {
+    if (size >= host::voc::kHeaderSize &&
+        std::memcmp(data, host::voc::kHeader, host::voc::kHeaderSize) == 0) {
         data += host::voc::kHeaderSize;
         size -= host::voc::kHeaderSize;
     }
@@ -61,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // ends within the longest voice and clears the word, as the card's interrupt did.
     status = 1;
     int16_t buf[4096];
-    const int64_t longest = static_cast<int64_t>((host::voc::Limits{}.max_seconds + 1) * host::audio::kSampleRate);
-    while (host::audio::voice_active() && host::audio::rendered_frames() < longest) host::audio::render(buf, 4096);
+    const int64_t longest = static_cast<int64_t>((host::voc::Limits{}.max_seconds + 1) *
+                                                 host::audio::kSampleRate);
+    while (host::audio::voice_active() && host::audio::rendered_frames() < longest)
+        host::audio::render(buf, 4096);
     if (status.load() != 0 || host::audio::voice_active()) std::abort();
 
     call(entry, 8, nullptr);

@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         held += r.samples.size();
     }
     // The longest sound, give or take a frame a run.
-    if (sound.seconds() > limits.max_seconds + static_cast<double>(sound.runs.size()) / kMinRate) std::abort();
+    if (sound.seconds() > limits.max_seconds + static_cast<double>(sound.runs.size()) / kMinRate)
+        std::abort();
     if (held > static_cast<size_t>(limits.max_seconds * kMaxRate) + sound.runs.size()) std::abort();
     auto inside = [&](const Pos& p) {
-        return p.run < sound.runs.size() ? p.sample <= sound.runs[p.run].samples.size() : p.run == 0 && p.sample == 0;
+        return p.run < sound.runs.size() ? p.sample <= sound.runs[p.run].samples.size()
+                                         : p.run == 0 && p.sample == 0;
     };
     for (const Loop& l : sound.loops)
         if (!inside(l.start) || !inside(l.first_end) || !inside(l.end)) std::abort();

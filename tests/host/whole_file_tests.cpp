@@ -44,7 +44,8 @@ std::string contents(const std::string& path) {
     return s.str();
 }
 
-bool write(const std::string& path, WholeFile::Mode mode, const std::string& bytes, std::string& error) {
+bool write(const std::string& path, WholeFile::Mode mode, const std::string& bytes,
+           std::string& error) {
     WholeFile f;
     if (!f.open(path, mode, error)) return false;
     std::fwrite(bytes.data(), 1, bytes.size(), f.stream());
