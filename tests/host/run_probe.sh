@@ -58,7 +58,7 @@ shot-unwritable)
     # file; nothing half-written is left where a whole file was expected.
     printf '100 shot missing/a.png\n200 dump missing/a.raw\n300 dump /dev/full\n400 shot good.png\n' >s.txt
     run --headless --script s.txt --log log.txt
-    [ "$status" -eq 6 ] || fail "status $status, wanted 6"
+    [ "$status" -eq 7 ] || fail "status $status, wanted 7"
     [ "$(grep -c "cannot write" err.txt)" -eq 3 ] || fail "wanted three error lines: $(cat err.txt)"
     grep -q "s.txt:1: cannot write '.*missing/a.png'" err.txt || fail "$(cat err.txt)"
     grep -q "s.txt:3: cannot write '/dev/full': No space left on device" err.txt || fail "$(cat err.txt)"
@@ -70,9 +70,9 @@ outputs-full)
     # A log or a capture that cannot be written: one line, and the status of a lost file.
     printf '0 key 116\n100 wait\n' >s.txt
     run --headless --script s.txt --log /dev/full
-    expect_one_line 6 "^lumora: cannot write the log '/dev/full': No space left on device; "
+    expect_one_line 7 "^lumora: cannot write the log '/dev/full': No space left on device; "
     run --headless --script s.txt --audio /dev/full
-    expect_one_line 6 "^lumora: cannot write the audio capture '/dev/full': No space left on device; "
+    expect_one_line 7 "^lumora: cannot write the audio capture '/dev/full': No space left on device; "
     ;;
 interrupted)
     # Ctrl+C or SIGTERM in the middle of a long captured run ends it as closing the window
