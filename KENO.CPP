@@ -683,7 +683,7 @@ int main(int argc, char* argv[])
 
     // Title screen, built in the dark.
     blackout();
-    handle = open("KENO.DAT", O_RDONLY);
+    handle = dos::open("KENO.DAT", O_RDONLY);
     if (handle < 0)
         datfail(1, "lumora: cannot open KENO.DAT (%s); %s\n", std::strerror(errno), reinstall);
     readblock(mow, titlesize, 1);

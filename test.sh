@@ -4,6 +4,8 @@
 # fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs the whole program on damaged files, under bad conditions
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
+# A fourth, with ThreadSanitizer, runs the unit, window and end-to-end tests, where the audio
+# thread meets the main one; a data race fails them.
 # clang-tidy checks every source first (scripts/check-style); a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,7 +28,15 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=add
 cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
   game_play_tests window_close
 
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread \
+  -DLUMORA_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs"
+
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
+# The sanitized whole-program runs are the ASan build's; here every other test, threads and all,
+# but the voice latency test, a measure of time that the sanitizer's slowness would distort.
+(cd build-tsan && env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
+  ctest --output-on-failure -j"$jobs" -LE 'hardening|soak|whole_game' -E VoiceLatency) || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.
 sanitized=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace host::png {
@@ -14,7 +15,7 @@ constexpr int kMaxSide = 16384;
 }  // namespace
 
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
-               std::string& error) {
+               std::string& error, files::WholeFile::Mode mode) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         error = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
                 " cannot be written";
@@ -32,12 +33,16 @@ bool write_rgb(const std::string& path, int width, int height, const uint32_t* p
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        error = image.message[0] ? image.message : "the file cannot be written";
+    files::WholeFile file;
+    if (!file.open(path, mode, error)) return false;
+    errno = 0;
+    if (!png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr)) {
+        // A failed write says more than libpng's own words for it.
+        error = errno ? std::strerror(errno) : image.message[0] ? image.message : "the file cannot be written";
         png_image_free(&image);
         return false;
     }
-    return true;
+    return file.commit(error);
 }
 
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/whole_file.h"
+
 namespace host::png {
 
-// Writes 0x00RRGGBB pixels as an RGB PNG. Returns false and sets `error` on failure.
+// Writes 0x00RRGGBB pixels as an RGB PNG, whole or not at all (whole_file.h: over the file at
+// `path`, or only where nothing of that name is). Returns false and sets `error` on failure.
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
-               std::string& error);
+               std::string& error, files::WholeFile::Mode mode = files::WholeFile::replace);
 
 // Reads any PNG as 0x00RRGGBB pixels (alpha dropped). Returns false and sets `error` on failure.
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,

@@ -46,13 +46,18 @@ struct Sound {
     double seconds() const;
 };
 
-// How far a walk may go, so that no data can make it run for ever: an endless loop ends once
-// the sound is `endless_seconds` long, and any sound ends at `max_seconds` or after
-// `max_blocks` blocks walked.
+// Rates outside this range (the card's own) play nothing. The top also bounds the samples a
+// walk holds: kMaxRate * Limits::max_seconds at most.
+constexpr uint32_t kMinRate = 1000;
+constexpr uint32_t kMaxRate = 48000;
+
+// How far a walk may go, so that no data can make it run long: it costs time in proportion to
+// the sound it gives, and that sound ends at `max_seconds` (an endless loop too, far beyond any
+// real cue), after `max_blocks` blocks walked, or at the `max_runs`-th change of rate.
 struct Limits {
-    double endless_seconds = 60;
-    double max_seconds = 300;
+    double max_seconds = 30;
     uint64_t max_blocks = 4000000;
+    size_t max_runs = 256;
 };
 
 // Walks the data blocks in `data` (at most `size` bytes; nothing past them is read) and decodes
@@ -62,7 +67,8 @@ struct Limits {
 //   count + 1 times, 0xFFFF endless), 7 repeat end, 8 extended format for the next type-1
 //   block, 9 sound with its own rate, bits, channels and codec (0: 8-bit unsigned, 4: 16-bit
 //   signed; others play as silence). Several channels are mixed to mono. Unknown types are
-//   skipped by their length; a block that runs past the data ends the walk.
+//   skipped by their length; a block that runs past the data ends the walk. Sound and silence
+//   at a rate outside kMinRate..kMaxRate play nothing.
 Sound walk(const uint8_t* data, size_t size, const Limits& limits = {});
 
 // The rate a time constant gives: 1000000 / (256 - tc).

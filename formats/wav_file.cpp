@@ -1,6 +1,8 @@
 // WAV files of 16-bit PCM: the RIFF container with a "fmt " and a "data" chunk.
 #include "formats/wav_file.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -39,43 +41,51 @@ void make_header(uint8_t* h, uint32_t rate, uint32_t data_bytes) {
 
 bool Writer::open(const std::string& path, uint32_t rate, std::string& error) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!file_.open(path, files::WholeFile::replace, error)) return false;
     uint8_t header[kHeaderSize];
     make_header(header, rate, 0);
     rate_ = rate;
     bytes_ = 0;
-    failed_ = std::fwrite(header, 1, kHeaderSize, file_) != kHeaderSize;
+    failed_ = std::fwrite(header, 1, kHeaderSize, file_.stream()) == kHeaderSize ? 0 : errno;
     return true;
 }
 
 void Writer::write(const int16_t* samples, size_t count) {
-    if (!file_ || count == 0) return;
+    if (!is_open() || failed_) return;
+    count = std::min<uint64_t>(count, (kMaxDataBytes - bytes_) / 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples are already as the file stores them.
+        if (std::fwrite(samples, 2, count, file_.stream()) != count) failed_ = errno ? errno : EIO;
+        else bytes_ += 2 * count;
+        return;
+    }
     uint8_t buf[4096];
     while (count > 0) {
         size_t n = count < sizeof buf / 2 ? count : sizeof buf / 2;
         for (size_t i = 0; i < n; ++i) put16(buf + 2 * i, static_cast<uint16_t>(samples[i]));
-        if (std::fwrite(buf, 2, n, file_) != n) failed_ = true;
+        if (std::fwrite(buf, 2, n, file_.stream()) != n) {
+            failed_ = errno ? errno : EIO;
+            return;
+        }
         bytes_ += 2 * n;
         samples += n;
         count -= n;
     }
 }
 
-bool Writer::close() {
-    if (!file_) return !failed_;
-    // Sizes beyond 4 GB cannot be told; the header then says as much as it can.
-    uint32_t data = bytes_ > 0xFFFFFFFFu - 36 ? 0xFFFFFFFFu - 36 : static_cast<uint32_t>(bytes_);
+bool Writer::close(std::string& error) {
+    if (!is_open()) return true;
     uint8_t header[kHeaderSize];
-    make_header(header, rate_, data);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, kHeaderSize, file_) != kHeaderSize)
-        failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    make_header(header, rate_, static_cast<uint32_t>(bytes_));
+    std::FILE* f = file_.stream();
+    if (!failed_ && (std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(header, 1, kHeaderSize, f) != kHeaderSize))
+        failed_ = errno ? errno : EIO;
+    if (failed_) {
+        error = std::strerror(failed_);
+        file_.discard();
+        return false;
+    }
+    return file_.commit(error);
 }
 
 bool read(const std::string& path, Sound& sound, std::string& error) {

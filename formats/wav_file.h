@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "formats/whole_file.h"
+
 namespace host::wav {
 
-// Writes mono 16-bit PCM as it comes; close() completes the header. Until then the header holds
-// sizes of 0, which most readers take as "to the end of the file".
+// Writes mono 16-bit PCM as it comes, whole or not at all (whole_file.h): the file is in place,
+// its header complete, once close() has succeeded. A WAV file holds at most 4 GiB of samples
+// (kMaxDataBytes, about 12 hours at 48 kHz); what comes after is dropped and full() tells.
 class Writer {
 public:
+    static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36 - 1;  // whole frames
+
     Writer() = default;
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -20,17 +25,22 @@ public:
 
     // False, with `error` set, when the file cannot be created.
     bool open(const std::string& path, uint32_t rate, std::string& error);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.stream() != nullptr; }
     void write(const int16_t* samples, size_t count);
-    // Patches the sizes into the header and closes the file; false when anything failed to be
-    // written. Safe to call more than once.
-    bool close();
+    bool full() const { return bytes_ == kMaxDataBytes; }
+    // Patches the sizes into the header and puts the file in place; false, with `error` saying
+    // why and no file left, when anything failed to be written. Safe to call more than once.
+    bool close(std::string& error);
+    bool close() {
+        std::string ignored;
+        return close(ignored);
+    }
 
 private:
-    std::FILE* file_ = nullptr;
+    files::WholeFile file_;
     uint32_t rate_ = 0;
     uint64_t bytes_ = 0;
-    bool failed_ = false;
+    int failed_ = 0;  // errno of the first write that failed
 };
 
 // A WAV file read whole, mixed to mono.

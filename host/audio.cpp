@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "formats/wav_file.h"
+#include "host/machine.h"
 
 namespace host::audio {
 namespace {
@@ -154,6 +155,7 @@ struct Engine {
     std::atomic<uint16_t>* status = nullptr;  // of the last voice played
 
     wav::Writer capture;
+    std::string capture_path;
 
     std::map<unsigned, std::shared_ptr<const Table>> tables;  // main thread only
 };
@@ -400,13 +402,29 @@ bool capture(const std::string& wav_path) {
                      wav_path.c_str(), error.c_str());
         return false;
     }
+    e.capture_path = wav_path;
     return true;
+}
+
+bool capturing() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.capture.is_open() && !e.capture.full();
 }
 
 void finish() {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    e.capture.close();
+    if (!e.capture.is_open()) return;
+    if (e.capture.full())
+        std::fprintf(stderr, "lumora: the audio capture '%s' stops after 4 GiB, the most a WAV file holds; "
+                             "capture shorter runs to hear all of it\n", e.capture_path.c_str());
+    std::string error;
+    if (!e.capture.close(error)) {
+        std::fprintf(stderr, "lumora: cannot write the audio capture '%s': %s; free some space or give --audio another file\n",
+                     e.capture_path.c_str(), error.c_str());
+        output_failed();
+    }
 }
 
 std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint32_t to,

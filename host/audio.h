@@ -83,7 +83,11 @@ int64_t rendered_frames();
 // --audio FILE.wav: every frame rendered from now on is also written there.
 // Returns false, after one line on the error stream, when the file cannot be created.
 bool capture(const std::string& wav_path);
-// Completes the capture file's header and closes it. Safe to call more than once.
+// True while frames rendered go to the capture file: it is open and not yet at the most a WAV
+// file holds (4 GiB; finish() then says where it stopped).
+bool capturing();
+// Completes the capture file's header and puts it in place; says so on the error stream when
+// it could not be written, and the run's status tells (machine.h). Safe to call more than once.
 void finish();
 
 }  // namespace host::audio

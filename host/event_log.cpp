@@ -4,13 +4,31 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "host/machine.h"
 
 namespace host::event_log {
 namespace {
 
-std::FILE*& file() {
-    static std::FILE*& f = *new std::FILE*(nullptr);
-    return f;
+struct Log {
+    std::FILE* file = nullptr;
+    std::string path;
+};
+
+Log& log() {
+    static Log& l = *new Log;
+    return l;
+}
+
+// A write or the close failed: said once, the log closed, and the run's status tells.
+void failed(int code) {
+    Log& l = log();
+    std::fprintf(stderr, "lumora: cannot write the log '%s': %s; free some space or give --log another file\n",
+                 l.path.c_str(), std::strerror(code ? code : EIO));
+    if (l.file) std::fclose(l.file);
+    l.file = nullptr;
+    output_failed();
 }
 
 }  // namespace
@@ -27,21 +45,24 @@ bool open(const std::string& path) {
     }
     // A line at a time, so that whatever happened is in the file even if the run is killed.
     std::setvbuf(f, nullptr, _IOLBF, 0);
-    file() = f;
+    log() = Log{f, path};
     return true;
 }
 
 void write(int64_t us, const std::string& text) {
-    std::FILE* f = file();
+    std::FILE* f = log().file;
     if (!f) return;
-    std::fprintf(f, "%lld %s\n", static_cast<long long>(us / 1000), text.c_str());
+    if (std::fprintf(f, "%lld %s\n", static_cast<long long>(us / 1000), text.c_str()) < 0 ||
+        std::ferror(f))
+        failed(errno);
 }
 
 void close() {
-    std::FILE*& f = file();
-    if (!f) return;
-    std::fclose(f);
-    f = nullptr;
+    Log& l = log();
+    if (!l.file) return;
+    std::FILE* f = l.file;
+    l.file = nullptr;
+    if (std::fclose(f) != 0) failed(errno);
 }
 
 }  // namespace host::event_log

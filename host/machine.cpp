@@ -49,6 +49,7 @@ struct Machine {
     BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
+    bool output_failed = false;
     std::string start_directory;
 };
 
@@ -57,17 +58,25 @@ Machine& machine() {
     return m;
 }
 
-// Returns the status to end with: a replay that went differently from its recording says so.
+// The status a run that ends with `status` leaves with: a run that went well but lost a file
+// says so.
+int final_status(int status) {
+    bool well = status == 0 || status == 90;
+    return well && machine().output_failed ? kStatusOutputFailed : status;
+}
+
+// Logs the exit and completes the files; returns the status to end with: a replay that went
+// differently from its recording says so, and so does a run that went well but lost a file.
 int finish_files(int status, bool log_exit) {
     Machine& m = machine();
-    if (m.ended) return status;
+    if (m.ended) return final_status(status);
     m.ended = true;
     if (log_exit && m.backend)
-        event_log::write(m.backend->now_us(), "exit " + std::to_string(status));
+        event_log::write(m.backend->now_us(), "exit " + std::to_string(final_status(status)));
     if (m.backend) status = recording::finish(timeline::now_us(), status);
     event_log::close();
     audio::finish();
-    return status;
+    return final_status(status);
 }
 
 // Runs at std::exit (return from main included), after the static destructors of everything
@@ -186,6 +195,7 @@ void configure(const Options& options) {
     }
     m.options = options;
     m.ended = false;
+    m.output_failed = false;
     m.start_directory = current_directory();
 
     reset_video();
@@ -269,6 +279,10 @@ void end_run(int status, bool log_exit) {
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);
+}
+
+void output_failed() {
+    machine().output_failed = true;
 }
 
 void fail_start(const std::string& message) {

@@ -15,6 +15,12 @@ void reset_video();
 // destructors. The headless runner's end (status 90, logged as "end") passes false.
 [[noreturn]] void end_run(int status, bool log_exit);
 
+// The exit status of a run that would have ended well (0, or 90 headless) but could not write
+// one of its files: the log, the audio capture, a shot or a dump.
+constexpr int kStatusOutputFailed = 7;
+// One of those files could not be written, which its writer has said on the error stream.
+void output_failed();
+
 // A start-up failure (bad script, unwritable log, data directory that cannot be entered): the
 // one line `message` on the error stream, then the run ends with status 2.
 [[noreturn]] void fail_start(const std::string& message);

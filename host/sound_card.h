@@ -16,8 +16,8 @@
 // and to 0 from the audio side once the last sample has played, when it is stopped, or at once
 // for data that plays nothing. Headless, the play call itself lets the virtual clock run to the
 // voice's end, so the word already reads 0 when it returns; "voice start FRAMES RATE" and
-// "voice end" are logged at those two moments. An endless repeat ends once the voice is 60 s
-// long; no voice plays longer than 300 s.
+// "voice end" are logged at those two moments. No voice plays longer than 30 s (an endless
+// repeat ends there), and sound at more than 48 kHz plays nothing (voc.h has the limits).
 #pragma once
 
 #include <cstdint>

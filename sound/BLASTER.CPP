@@ -10,6 +10,7 @@
 
 #include "graphics/alloc.h"
 #include "graphics/dos.h"
+#include "graphics/runtime.h"
 #include "host/host.h"
 
 unsigned char* voice_drv = nullptr;
@@ -121,7 +122,7 @@ int load_drv(void) {
         std::snprintf(path, sizeof path, "CT-VOICE.DRV");
     }
 
-    int fd = ::open(path, O_RDONLY);
+    int fd = dos::open(path, O_RDONLY);
     if (fd < 0) return 2;
     long length = file_length(fd);
     if (length < 0) {
@@ -153,7 +154,7 @@ int load_drv(void) {
 
 int load_snd(const char* name, sbvoc_type* buffer) {
     *buffer = nullptr;
-    int fd = ::open(name, O_RDONLY);
+    int fd = dos::open(name, O_RDONLY);
     if (fd < 0) return 1;
     long length = file_length(fd);
     if (length < 0) {

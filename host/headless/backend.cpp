@@ -1,7 +1,7 @@
 // The headless back end: a virtual clock in microseconds, input from the script, no window and
 // no audio device. The clock moves only when the program lets time pass (delay, a playing voice)
 // or waits for input with nothing pending, which jumps it to the next scripted event.
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +25,8 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend() {
+        watch_signals();
         const Options& o = options();
-        capturing_ = !o.audio.empty();
         replaying_ = !o.replay.empty();
         if (replaying_) {
             events_ = recording::loaded().events;
@@ -49,15 +49,20 @@ public:
     void wait_until(int64_t deadline_us) override {
         // Events that fall inside the wait are delivered at their own times, in order.
         while (next_ < events_.size() && at(next_) <= deadline_us) {
+            end_if_interrupted();
             advance_to(at(next_));
             deliver(events_[next_++]);
         }
         advance_to(deadline_us);
     }
 
-    void pump() override { deliver_due(); }
+    void pump() override {
+        end_if_interrupted();
+        deliver_due();
+    }
 
     void idle() override {
+        end_if_interrupted();
         if (next_ == events_.size()) {
             // The script is used up and the program is waiting for input (the machine idles
             // only a program that has been quiet since its last input query, so input that the
@@ -82,11 +87,11 @@ private:
     void advance_to(int64_t us) {
         if (us <= now_) return;
         now_ = us;
-        if (!capturing_) return;
         int64_t target = audio::frame_at(now_);
         int16_t chunk[4096];
-        for (int64_t done = audio::rendered_frames(); done < target;
+        for (int64_t done = audio::rendered_frames(); done < target && audio::capturing();
              done = audio::rendered_frames()) {
+            end_if_interrupted();
             int64_t n = target - done;
             audio::render(chunk, n < 4096 ? static_cast<int>(n) : 4096);
         }
@@ -104,7 +109,8 @@ private:
         }
     }
 
-    // A shot or dump that cannot be written is reported and the run goes on.
+    // A shot or dump that cannot be written is reported, leaves no file, and the run goes on
+    // to end with the status of a lost file.
     void shot(const script::Event& e) {
         std::vector<uint32_t> frame(kScreenWidth * kScreenHeight);
         compose_frame(frame.data());
@@ -114,16 +120,12 @@ private:
     }
 
     void dump(const script::Event& e) {
-        std::FILE* f = std::fopen(e.path.c_str(), "wb");
-        if (!f) return report(e, std::strerror(errno));
+        files::WholeFile file;
+        std::string error;
+        if (!file.open(e.path, files::WholeFile::replace, error)) return report(e, error);
         size_t n = kScreenWidth * kScreenHeight;
-        bool ok = std::fwrite(video_memory(), 1, n, f) == n;
-        int code = errno;
-        if (std::fclose(f) != 0 && ok) {
-            ok = false;
-            code = errno;
-        }
-        if (!ok) report(e, std::strerror(code));
+        std::fwrite(video_memory(), 1, n, file.stream());
+        if (!file.commit(error)) report(e, error);
     }
 
     void report(const script::Event& e, const std::string& error) {
@@ -132,12 +134,37 @@ private:
                      "can be written\n",
                      replaying_ ? options().replay.c_str() : options().script.c_str(), e.line,
                      e.path.c_str(), error.c_str());
+        output_failed();
+    }
+
+    // Ctrl+C and SIGTERM end a headless run as closing the window ends the game: status 0,
+    // with the log's exit line and a complete capture. The handler only takes note; the run
+    // ends at the next step of the clock or of the capture.
+    static volatile std::sig_atomic_t& interrupted() {
+        static volatile std::sig_atomic_t flag = 0;
+        return flag;
+    }
+
+    static void watch_signals() {
+        interrupted() = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { interrupted() = 1; };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+
+    // The exit runs the program's destructors, which may come here again: once is enough.
+    static void end_if_interrupted() {
+        static bool ending = false;
+        if (!interrupted() || ending) return;
+        ending = true;
+        std::exit(0);
     }
 
     std::vector<script::Event> events_;
     size_t next_ = 0;
     int64_t now_ = 0;
-    bool capturing_ = false;
     bool replaying_ = false;
 };
 

@@ -13,9 +13,6 @@
 namespace host::script {
 namespace {
 
-// About 34 years of virtual time: far beyond any run, far below overflow in microseconds.
-constexpr int64_t kMaxMs = int64_t{1} << 40;
-
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -183,10 +180,11 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
         std::vector<std::string> words = split(content);
         error.line = line;
         int64_t ms;
-        if (!whole_number(words[0], kMaxMs, ms)) {
+        if (!whole_number(words[0], kLatestMs, ms)) {
             error.message =
                 "'" + words[0] +
-                "' is not a time; begin the line with the time in milliseconds, e.g. '100 key 13'";
+                "' is not a time; begin the line with the time in milliseconds, from 0 to " +
+                std::to_string(kLatestMs) + ", e.g. '100 key 13'";
             return false;
         }
         if (ms < last_ms) {
@@ -224,7 +222,14 @@ bool load(const std::string& path, std::vector<Event>& events, std::string& mess
     std::string text;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while (text.size() <= kMaxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    if (text.size() > kMaxBytes) {
+        std::fclose(f);
+        message = "lumora: the script '" + path + "' is larger than " +
+                  std::to_string(kMaxBytes >> 20) + " MiB; give --script a file of input events";
+        return false;
+    }
     // A directory opens but does not read.
     int code = std::ferror(f) ? errno : 0;
     std::fclose(f);

@@ -25,6 +25,12 @@ struct Error {
     std::string message;  // what is wrong; what to do
 };
 
+// The latest time a line may give, about 3 years: far beyond any run, and small enough that
+// every later computation holds it (microseconds times the audio rate, frames times a million).
+constexpr int64_t kLatestMs = 100'000'000'000;
+// The largest script read; a larger one (or an endless stream) is refused.
+constexpr size_t kMaxBytes = size_t{64} << 20;
+
 // Parses a whole script. Returns false and fills `error` at the first bad line.
 bool parse(const std::string& text, std::vector<Event>& events, Error& error);
 

@@ -55,9 +55,10 @@ std::string pictures_directory() {
     return start_directory();
 }
 
+// Anything of that name, a link to nowhere included.
 bool exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -310,7 +311,8 @@ std::string save_screenshot() {
     if (exists(path)) {
         std::fprintf(stderr, "lumora: cannot save the screenshot: too many pictures named %s*\n",
                      base.c_str());
-    } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error)) {
+    } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error,
+                              files::WholeFile::create_new)) {
         std::fprintf(stderr, "lumora: screenshot saved to %s\n", path.c_str());
         return path;
     } else {

@@ -51,12 +51,15 @@ click() {  # X Y in the game's 640 x 480
         $((top + $2 * scale + scale / 2)) click 1
 }
 
-screenshot() {  # NAME: F12, then wait for the file
+shots_more_than() {  # N: more than N pictures in the shots folder (counted anew at every call)
+    [ "$(ls "$tmp/shots" | wc -l)" -gt "$1" ]
+}
+
+screenshot() {  # NAME: F12, then wait for the file, which appears whole
     local before
     before=$(ls "$tmp/shots" | wc -l)
     xdotool key F12
-    wait_for 20 test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
-    sleep 0.2
+    wait_for 20 shots_more_than "$before" || fail "F12 wrote no screenshot"
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }
 
@@ -99,28 +102,31 @@ headless() {  # NAME EXTRA-LINES
     [ "$status" = 0 ] || fail "the headless game ended with status $status"
 }
 
+# shows_as NAME HEADLESS [X0 Y0 X1 Y1]...: F12 and the picture against the headless one, areas
+# left out; true when the same. A busy machine may still be drawing: wait_for asks again.
+shows_as() {
+    screenshot "$1" && "$check" pictures "$tmp/$1.png" "$tmp/$2.png" "${@:3}" 2>"$tmp/differs"
+}
+
 # 1. The title, two picks and two coins: the screen with its pointer and every sound are the same.
+headless headless-picks "5000 shot $tmp/headless-picks.png"
 start_game window-picks
 play_moves
-screenshot window-picks
+wait_for 30 shows_as window-picks headless-picks ||
+    fail "the window's screen is not the headless one after the picks: $(cat "$tmp/differs")"
 quit_game
-headless headless-picks "5000 shot $tmp/headless-picks.png"
-"$check" pictures "$tmp/window-picks.png" "$tmp/headless-picks.png" ||
-    fail "the window's screen is not the headless one after the picks"
 "$check" sounds "$tmp/window-picks.wav" "$tmp/headless-picks.wav" ||
     fail "the window did not sound what the headless run sounded"
 
 # 2. A whole game: after the draw and its pause the board, prompts and readouts are the same,
 # but for the credits (the draw follows the clock, so the win may differ).
+headless headless-game "5000 click 28 450
+25000 shot $tmp/headless-game.png"
 start_game window-game
 play_moves
 click 28 450  # PLAY
-sleep 18
-screenshot window-game
+wait_for 60 shows_as window-game headless-game 75 375 132 382 ||
+    fail "the window's screen is not the headless one after a game: $(cat "$tmp/differs")"
 quit_game
-headless headless-game "5000 click 28 450
-25000 shot $tmp/headless-game.png"
-"$check" pictures "$tmp/window-game.png" "$tmp/headless-game.png" 75 375 132 382 ||
-    fail "the window's screen is not the headless one after a game"
 
 echo "PASS: the window showed and sounded what the headless runner did"

@@ -53,11 +53,15 @@ at() {  # X Y [MORE XDOTOOL COMMANDS]: the pointer to X Y of the game's 640 x 48
 }
 click() { at "$1" "$2" click 1; }
 
+files_more_than() {  # DIR N: more than N files in DIR (counted anew at every call)
+    [ "$(ls "$1" | wc -l)" -gt "$2" ]
+}
+
 shot() {  # F12, then waits until the file is there
     local dir=$1 before
     before=$(ls "$dir" | wc -l)
     xdotool key F12
-    wait_for 20 test "$(ls "$dir" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
+    wait_for 20 files_more_than "$dir" "$before" || fail "F12 wrote no screenshot"
 }
 
 # The game ends by itself (the quit button) or is closed; waits for it and checks its status.

@@ -3,12 +3,15 @@
 // never dies of a signal or hangs.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <random>
+#include <sstream>
 
 #include "BOARD.H"
 #include "graphics/runtime.h"
@@ -33,17 +36,19 @@ int first_drawn()
     return int(int32_t(dos::rand()) * 80 / 32768) + 1;
 }
 
-std::string script()
+// `late` ms after the start, the run's clicks come that much later.
+std::string script(long long late = 0)
 {
     const boardcell& b = board[first_drawn() - 1];
     std::string at = std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
-    return "100 key 13\n"
-           "1000 click " + at + "\n"
-           "2000 click " + at + "\n"
-           "3000 click " + at + "\n"
-           "4000 click 128 450\n"   // coin
-           "5000 click 28 450\n"    // PLAY
-           "30000 wait\n";
+    auto t = [late](long long ms) { return std::to_string(late + ms); };
+    return t(100) + " key 13\n" +
+           t(1000) + " click " + at + "\n" +
+           t(2000) + " click " + at + "\n" +
+           t(3000) + " click " + at + "\n" +
+           t(4000) + " click 128 450\n" +   // coin
+           t(5000) + " click 28 450\n" +    // PLAY
+           t(30000) + " wait\n";
 }
 
 // With the voice driver: the three marks, two button clicks, twenty draw marks and the win.
@@ -148,6 +153,7 @@ struct Fault {
     bool missing = false;
     std::string bytes;
     bool directory = false;  // a directory of that name in its place
+    bool fifo = false;       // a named pipe with no writer in its place
 };
 
 std::vector<Fault> faults(const std::string& file)
@@ -165,11 +171,15 @@ std::vector<Fault> faults(const std::string& file)
         {"garbage of its size", false, garbage(random, good.size())},
         {"garbage of any size", false, garbage(random, any_size(random))},
         {"a directory", false, "", true},
+        {"a named pipe", false, "", false, true},
     };
 }
 
 Outcome expected(const std::string& file, const Fault& f)
 {
+    // A pipe is refused at once, as a missing file is: opening it would wait for a writer.
+    if (f.fifo)
+        return expected(file, Fault{"missing", true, ""});
     // A directory opens but cannot be read: the driver is not there, a voice is not loaded.
     if (f.directory)
         return file == "KENO.DAT"       ? Outcome::bad_image
@@ -200,6 +210,8 @@ TEST_P(EveryFile, MissingShortOversizedOrGarbageEndsAsTheGameSaysOrPlaysOn)
         std::string dir = data_with(file, [&](const std::string& path) {
             if (f.directory)
                 mkdir(path.c_str(), 0755);
+            else if (f.fifo)
+                mkfifo(path.c_str(), 0644);
             else if (!f.missing)
                 hardening::write_file(path, f.bytes);
         });
@@ -224,8 +236,7 @@ TEST(EveryFile, TheUnchangedFilesPlayTheWholeRunWithVoices)
 }
 
 // Start-up loads the voices in the order KNODATA4, 2, 3, 1 and stops at the first that fails:
-// the ones after it are FIFOs with no writer, which would hold the program for ever if it
-// opened them.
+// the ones after it are never opened, which the kernel tells through inotify.
 TEST(VoiceFiles, AfterAMissingOneTheLaterOnesAreNotOpened)
 {
     const std::vector<std::string> order = {"KNODATA4.DAT", "KNODATA2.DAT", "KNODATA3.DAT",
@@ -233,14 +244,148 @@ TEST(VoiceFiles, AfterAMissingOneTheLaterOnesAreNotOpened)
     for (size_t missing = 0; missing < order.size(); missing++) {
         SCOPED_TRACE(order[missing] + " missing");
         std::string dir = data_with(order[missing], [](const std::string&) {});
-        for (size_t later = missing + 1; later < order.size(); later++) {
-            std::string path = dir + "/" + order[later];
-            std::remove(path.c_str());
-            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
-        }
+        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        for (size_t later = missing + 1; later < order.size(); later++)
+            ASSERT_GE(inotify_add_watch(watch, (dir + "/" + order[later]).c_str(), IN_OPEN), 0);
         Played p = play(dir);
-        ASSERT_FALSE(p.timed_out) << "a voice file after the missing one was opened";
+        char events[4096];
+        EXPECT_LE(read(watch, events, sizeof events), 0) << "a voice file after the missing one was opened";
+        close(watch);
         check(p, Outcome::no_voice);
+    }
+}
+
+// The latest time a script may give: the clock, the audio stream and the card still count it
+// exactly (a sanitizer build would report an overflow), and every voice plays in full.
+TEST(Script, AtTheLatestTimeEveryVoicePlaysInFull)
+{
+    std::string dir = data_with("KENO.DAT", [](const std::string& path) {
+        hardening::write_file(path, hardening::slurp(data + "/KENO.DAT"));
+    });
+    hardening::write_file(dir + "/script.txt", script(100'000'000'000 - 30000));
+    Ended e = hardening::run({LUMORA_EXE, "--headless", "--data", dir, "--script", dir + "/script.txt",
+                              "--log", dir + "/log.txt", "--clock", std::to_string(clock_start)});
+    ASSERT_FALSE(e.timed_out);
+    EXPECT_EQ(e.status, 90) << e.describe() << "\n" << e.err;
+    std::string log = hardening::slurp(dir + "/log.txt");
+    EXPECT_NE(log.find(" end\n"), std::string::npos);
+    // The pick's voice, from the first click on, for its whole length.
+    std::istringstream lines(log.substr(log.find("99999971000 voice start ")));
+    long long start = 0, end = 0, frames = 0, rate = 0;
+    std::string word;
+    ASSERT_TRUE(lines >> start >> word >> word >> frames >> rate >> end >> word >> word) << log;
+    EXPECT_EQ(word, "end");
+    ASSERT_GT(rate, 0);
+    EXPECT_NEAR(double(end - start), frames * 1000.0 / rate, 1.0) << log.substr(0, 400);
+}
+
+// The driver under the directory that SOUND names, as a pipe: refused like a missing driver.
+TEST(VoiceDriver, APipeUnderTheSoundDirectoryIsNoDriver)
+{
+    std::string dir = data_with("CT-VOICE.DRV", [](const std::string&) {});
+    std::string sound = hardening::scratch_dir();
+    ASSERT_EQ(mkdir((sound + "/DRV").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((sound + "/DRV/CT-VOICE.DRV").c_str(), 0644), 0);
+    hardening::write_file(dir + "/CT-VOICE.DRV", hardening::slurp(data + "/CT-VOICE.DRV"));
+    hardening::write_file(dir + "/script.txt", script());
+    Played p;
+    static_cast<Ended&>(p) = hardening::run({LUMORA_EXE, "--headless", "--data", dir, "--script",
+                                             dir + "/script.txt", "--log", dir + "/log.txt",
+                                             "--clock", std::to_string(clock_start)},
+                                            {"SOUND=" + sound});
+    p.log = hardening::slurp(dir + "/log.txt");
+    check(p, Outcome::plays_speaker);
+}
+
+// Voice files made to cost: loops that would play for hours, rates no one records, a rate that
+// changes at every sample, 16 MB of samples. Each plays at most its longest (30 s of sound,
+// 48 kHz at most) and the whole run ends as it always does, long before the run's time limit.
+std::string voc_file(const std::vector<std::string>& blocks)
+{
+    std::string bytes = hardening::slurp(data + "/KNODATA1.DAT").substr(0, 26);
+    for (const std::string& b : blocks)
+        bytes += b;
+    return bytes + '\0';
+}
+
+std::string block(uint8_t type, const std::string& body)
+{
+    size_t n = body.size();
+    return std::string{char(type), char(n), char(n >> 8), char(n >> 16)} + body;
+}
+
+std::string type9(uint32_t rate, const std::string& samples)
+{
+    return block(9, std::string{char(rate), char(rate >> 8), char(rate >> 16), char(rate >> 24), 8, 1,
+                                0, 0, 0, 0, 0, 0} +
+                        samples);
+}
+
+std::string repeat(uint16_t count)
+{
+    return block(6, {char(count), char(count >> 8)});
+}
+
+const std::string repeat_end = block(7, "");
+
+struct Hostile {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Hostile> hostile_voices()
+{
+    std::string rates;
+    for (uint32_t r = 8000; r < 8600; r++)
+        rates += type9(r, "\x90");
+    return {
+        {"a 1000-byte 22 kHz block repeated 65535 times", voc_file({repeat(0xFFFE), type9(22050, std::string(1000, '\x90')), repeat_end})},
+        {"an endless loop at 48 kHz", voc_file({repeat(0xFFFF), type9(48000, std::string(4000, '\x90')), repeat_end})},
+        {"an endless loop at 192 kHz", voc_file({repeat(0xFFFF), type9(192000, std::string(4000, '\x90')), repeat_end})},
+        {"an endless loop at 1 MHz", voc_file({repeat(0xFFFF), block(1, std::string{char(255), 0} + std::string(4000, '\x90')), repeat_end})},
+        {"an endless loop at 4 GHz", voc_file({repeat(0xFFFF), type9(0xFFFFFFFF, std::string(4000, '\x90')), repeat_end})},
+        {"hours of silence", voc_file({repeat(0xFFFE), block(3, {'\xFF', '\xFF', 0}), repeat_end})},
+        {"a new rate at every sample, repeated", voc_file({repeat(0xFFFE), rates, repeat_end})},
+        {"16 MB of 48 kHz samples", voc_file({type9(48000, std::string(0xFFFFFF - 12, '\x90'))})},
+    };
+}
+
+TEST(VoiceFiles, HostileOnesPlayAtMostTheLongestVoice)
+{
+    for (const Hostile& h : hostile_voices()) {
+        SCOPED_TRACE(h.name);
+        Played p = play(data_with("KNODATA2.DAT", [&](const std::string& path) { hardening::write_file(path, h.bytes); }));
+        ASSERT_FALSE(p.timed_out) << "the program hung";
+        EXPECT_EQ(p.status, 90) << p.describe() << "\n" << p.err;
+        EXPECT_EQ(p.err, "");
+        EXPECT_NE(p.log.find(" end\n"), std::string::npos) << p.log;
+        std::istringstream lines(p.log);
+        long ms, frames, rate;
+        std::string kind, what;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            if (!(words >> ms >> kind >> what) || kind != "voice" || what != "start")
+                continue;
+            ASSERT_TRUE(words >> frames >> rate) << line;
+            EXPECT_LE(rate, 48000) << line;
+            if (rate > 0) {
+                EXPECT_LE(frames / rate, 30) << line;
+            }
+        }
+    }
+}
+
+TEST(VoiceFiles, HostileOnesAreDescribedInFullByTheVoiceTool)
+{
+    for (const Hostile& h : hostile_voices()) {
+        SCOPED_TRACE(h.name);
+        std::string dir = hardening::scratch_dir();
+        hardening::write_file(dir + "/hostile.voc", h.bytes);
+        Ended e = hardening::run({LUMORA_VOC_EXE, "info", dir + "/hostile.voc"});
+        ASSERT_FALSE(e.timed_out) << "the tool hung";
+        EXPECT_EQ(e.status, 0) << e.describe() << "\n" << e.err;
+        EXPECT_EQ(std::count(e.out.begin(), e.out.end(), '\n'), 1) << e.out.substr(0, 1000);
     }
 }
 

@@ -54,11 +54,50 @@ shots)
     [ "$(stat -c %s shots/dark.png)" -lt "$(stat -c %s shots/a.png)" ] || fail "blackout not in the shot"
     ;;
 shot-unwritable)
-    printf '100 shot missing/a.png\n200 dump missing/a.raw\n' >s.txt
-    run --headless --script s.txt
-    [ "$status" -eq 90 ] || fail "status $status, wanted 90"
-    [ "$(grep -c "cannot write" err.txt)" -eq 2 ] || fail "wanted two error lines: $(cat err.txt)"
+    # Each says so, the run goes on (the good shot is taken) and ends with the status of a lost
+    # file; nothing half-written is left where a whole file was expected.
+    printf '100 shot missing/a.png\n200 dump missing/a.raw\n300 dump /dev/full\n400 shot good.png\n' >s.txt
+    run --headless --script s.txt --log log.txt
+    [ "$status" -eq 7 ] || fail "status $status, wanted 7"
+    [ "$(grep -c "cannot write" err.txt)" -eq 3 ] || fail "wanted three error lines: $(cat err.txt)"
     grep -q "s.txt:1: cannot write '.*missing/a.png'" err.txt || fail "$(cat err.txt)"
+    grep -q "s.txt:3: cannot write '/dev/full': No space left on device" err.txt || fail "$(cat err.txt)"
+    [ -s good.png ] || fail "the good shot is missing"
+    [ "$(tail -n1 log.txt)" = "400 end" ] || fail "log ends with '$(tail -n1 log.txt)'"
+    [ "$(ls | grep -c 'good.png.')" -eq 0 ] || fail "a temporary is left: $(ls)"
+    ;;
+outputs-full)
+    # A log or a capture that cannot be written: one line, and the status of a lost file.
+    printf '0 key 116\n100 wait\n' >s.txt
+    run --headless --script s.txt --log /dev/full
+    expect_one_line 7 "^lumora: cannot write the log '/dev/full': No space left on device; "
+    run --headless --script s.txt --audio /dev/full
+    expect_one_line 7 "^lumora: cannot write the audio capture '/dev/full': No space left on device; "
+    ;;
+interrupted)
+    # Ctrl+C or SIGTERM in the middle of a long captured run ends it as closing the window
+    # does: status 0, the log's exit line, and a capture whose header tells its every sample.
+    printf '0 key 100\n36000000 wait\n' >s.txt
+    for signal in INT TERM; do
+        rm -f a.wav* log.txt
+        "$probe" --headless --script s.txt --log log.txt --audio a.wav >out.txt 2>err.txt &
+        pid=$!
+        for _ in $(seq 200); do
+            [ -n "$(find . -name 'a.wav.*' -size +1M)" ] && break
+            sleep 0.05
+        done
+        kill -"$signal" "$pid"
+        wait "$pid"
+        status=$?
+        [ "$status" -eq 0 ] || fail "SIG$signal: status $status, wanted 0; $(cat err.txt)"
+        grep -Eq '^[0-9]+ exit 0$' <(tail -n1 log.txt) || fail "SIG$signal: log ends with '$(tail -n1 log.txt)'"
+        size=$(stat -c %s a.wav)
+        data=$(od -An -tu4 -j40 -N4 a.wav | tr -d ' ')
+        riff=$(od -An -tu4 -j4 -N4 a.wav | tr -d ' ')
+        [ "$data" -eq $((size - 44)) ] && [ "$riff" -eq $((size - 8)) ] ||
+            fail "SIG$signal: header says $riff and $data bytes for a file of $size"
+        [ "$data" -gt 0 ] || fail "SIG$signal: the capture is empty"
+    done
     ;;
 same)
     printf '0 key 100\n1500 move 600 400\n1500 shot a.png\n2000 key 116\n2100 key 100\n5000 shot b.png\n6000 key 97\n' >s.txt

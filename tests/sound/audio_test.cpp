@@ -152,3 +152,29 @@ TEST(Capture, HeaderIsCompleteAfterFinish) {
 }
 
 }  // namespace
+
+// A WAV file tells its size in 32 bits: the writer stops at the most it can tell, and the file
+// appears only once it is whole.
+TEST(Capture, StopsAtTheMostAWavFileHoldsAndIsWholeOrAbsent) {
+    host::wav::Writer sink;
+    std::string error;
+    ASSERT_TRUE(sink.open("/dev/null", 48000, error)) << error;
+    std::vector<int16_t> second(1 << 20, 1234);
+    for (uint64_t written = 0; written <= host::wav::Writer::kMaxDataBytes / 2; written += second.size()) {
+        ASSERT_FALSE(sink.full());
+        sink.write(second.data(), second.size());
+    }
+    EXPECT_TRUE(sink.full());
+    EXPECT_TRUE(sink.close(error)) << error;
+
+    std::string path = temp_dir() + "/whole.wav";
+    std::remove(path.c_str());
+    host::wav::Writer w;
+    ASSERT_TRUE(w.open(path, 48000, error)) << error;
+    w.write(second.data(), 100);
+    EXPECT_FALSE(std::ifstream(path).good()) << "the capture is in place before it is whole";
+    EXPECT_TRUE(w.close(error)) << error;
+    host::wav::Sound back;
+    ASSERT_TRUE(host::wav::read(path, back, error)) << error;
+    EXPECT_EQ(back.samples.size(), 100u);
+}

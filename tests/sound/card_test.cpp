@@ -56,6 +56,8 @@ std::vector<Case> cases() {
         {"end block only", Blocks().end().bytes, 0, 0},
         {"blocks too short for their fields", Blocks().block(1, {k10k}).block(3, {1}).block(8, {1}).block(9, {1, 2}).end().bytes, 0, 0},
         {"rate out of range", Blocks().block(9, type9(5, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 0, 0},
+        {"rate above the highest", Blocks().block(9, type9(48001, 8, 1, 0, std::vector<uint8_t>(80, 1))).silence(255, 99).end().bytes, 0, 0},
+        {"the highest rate", Blocks().block(9, type9(48000, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 80, 48000},
     };
 }
 
@@ -136,8 +138,8 @@ TEST_F(Card, EndlessRepeatIsCappedAndAnEmptyOneEndsAtOnce) {
     uint8_t* data = far_copy(Blocks().repeat(0xFFFF).sound(k10k, 1000).repeat_end().end().bytes);
     call(6, data);
     EXPECT_EQ(status.load(), 0);
-    EXPECT_EQ(log()[0], "0 voice start 600000 10000");  // 60 s
-    EXPECT_EQ(host::backend().now_us(), 60000000);
+    EXPECT_EQ(log()[0], "0 voice start 300000 10000");  // 30 s
+    EXPECT_EQ(host::backend().now_us(), 30000000);
 
     configure();
     call(5, &status);

@@ -90,9 +90,12 @@ clicks=(
 )
 # A first click, waited for, makes sure the window takes input before the measured ones (a
 # window can be visible to xdotool a moment before it is ready for the pointer).
+presses_at_least() {  # N: the program has reported at least N presses (counted at every call)
+    [ "$(lines press | wc -l)" -ge "$1" ]
+}
 for _ in $(seq 20); do
     xdotool mousemove --window "$window" 640 480 click 1
-    wait_for 1 test "$(lines press | wc -l)" -ge 1 && break
+    wait_for 1 presses_at_least 1 && break
 done
 [ "$(lines press | wc -l)" -ge 1 ] || fail "no click reached the window"
 warmup=$(lines press | wc -l)
@@ -102,7 +105,7 @@ for c in "${clicks[@]}"; do
     xdotool mousemove --window "$window" "$x" "$y" click "$b"
     expected_presses+="${c##*|}"$'\n'
 done
-wait_for 10 test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
+wait_for 10 presses_at_least $((warmup + ${#clicks[@]}))
 [ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
     fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 

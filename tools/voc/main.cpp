@@ -76,6 +76,10 @@ int tovoc(const std::string& in, const std::string& out) {
     host::wav::Sound wav;
     std::string error;
     if (!host::wav::read(in, wav, error)) return fail("cannot read '" + in + "': " + error);
+    if (wav.rate < host::voc::kMinRate || wav.rate > host::voc::kMaxRate)
+        return fail("'" + in + "' is sampled at " + std::to_string(wav.rate) + " Hz; the game plays " +
+                    std::to_string(host::voc::kMinRate) + " to " + std::to_string(host::voc::kMaxRate) +
+                    " Hz, so resample it first");
     std::vector<uint8_t> samples(wav.samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         long v = std::lround(wav.samples[i] / 256.0) + 128;
