@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/window_icon.h"
 
 namespace {
 
@@ -155,7 +156,9 @@ host::Options parse(int argc, char** argv) {
 }
 
 __attribute__((constructor(101))) void boot(int argc, char** argv, char**) {
-    host::configure(parse(argc, argv));
+    host::Options options = parse(argc, argv);
+    options.window_icon = host::window_icon;
+    host::configure(options);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ struct Options {
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
     std::string data;        // --data DIR: run in DIR, load the data files from there
+    // The window's icon, kWindowIconSize squared colour indices of the default palette (the
+    // program's boot gives window_icon.h's); none leaves it to the desktop.
+    const uint8_t* window_icon = nullptr;
 };
 
 // Sets the machine up for a run; must come before any other service. The program's boot does it

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/png_file.h"
+#include "host/window_icon.h"
 
 namespace host::sdl {
 namespace {
@@ -31,6 +33,19 @@ int default_scale() {
     int by_height = (usable.h - kDecorationHeight) / kScreenHeight;
     int scale = by_width < by_height ? by_width : by_height;
     return scale < 1 ? 1 : scale;
+}
+
+// The icon the window managers and task bars show for the window.
+void set_icon(SDL_Window* window) {
+    const uint8_t* indices = options().window_icon;
+    if (!indices) return;
+    std::vector<uint32_t> argb(size_t(kWindowIconSize) * kWindowIconSize);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                           kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool is_directory(const std::string& path) {
@@ -84,6 +99,7 @@ bool Screen::open() {
                                kScreenWidth * scale, kScreenHeight * scale,
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("");
+    set_icon(window_);
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -1,16 +1,41 @@
-// lumora-art: draws every picture of the game and writes KENO.DAT and the desktop icon.
+// lumora-art: draws every picture of the game and writes KENO.DAT, the desktop icons and the
+// window's icon as a source file for the program.
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "host/window_icon.h"
 
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
 
+namespace {
+
+// The window's icon as colour indices, compiled into the program so that it needs no file.
+bool write_window_icon(const std::string& path) {
+    const art::Canvas icon = art::icon(host::kWindowIconSize);
+    std::ofstream out(path);
+    out << "// The window's icon, drawn by lumora-art.\n"
+           "#include \"host/window_icon.h\"\n\n"
+           "const uint8_t host::window_icon[kWindowIconSize * kWindowIconSize] = {\n";
+    for (int y = 0; y < icon.height(); ++y) {
+        out << "   ";
+        for (int x = 0; x < icon.width(); ++x) out << ' ' << int(icon.at(x, y)) << ',';
+        out << '\n';
+    }
+    out << "};\n";
+    out.close();
+    return bool(out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON.png (the picture file and a "
-                     "128 x 128 icon to write)\n";
+        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR (the picture file to write, "
+                     "and a directory for lumora-SIZE.png and window_icon.cpp)\n";
         return 2;
     }
     std::vector<art::Canvas> blocks;
@@ -33,8 +58,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!pictures::write_file(argv[1], file, error) ||
-        !pictures::write_png(argv[2], art::icon().picture(), error)) {
+    bool written = pictures::write_file(argv[1], file, error);
+    const std::string dir = std::string(argv[2]) + "/";
+    for (int size : art::kIconSizes) {
+        written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
+                                                 art::icon(size).picture(), error);
+    }
+    if (written && !write_window_icon(dir + "window_icon.cpp")) {
+        error = "cannot write " + dir + "window_icon.cpp";
+        written = false;
+    }
+    if (!written) {
         std::cerr << "lumora-art: " << error << '\n';
         return 1;
     }
