@@ -1,0 +1,9 @@
+# Run by `cmake --install` before it copies anything, so that it installs everything or nothing:
+# every file to install must have been built.
+include("${lumora_build}/installed_files.cmake")
+foreach(file IN LISTS lumora_installed_files)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "lumora: ${file} has not been built; run 'cmake --build ${lumora_build}' "
+                        "first (nothing was installed)")
+  endif()
+endforeach()
