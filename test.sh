@@ -6,10 +6,14 @@
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps
+scripts/install-deps --tests
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The Debian package, in build-deb/: the install and package tests check it.
+scripts/make-deb >/dev/null
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=ON \
+  -DLUMORA_PACKAGE_BUILD="$PWD/build-deb" >/dev/null
 cmake --build build -j"$jobs"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -18,7 +22,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
 cmake --build build-fuzz -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=address,undefined \
-  -DLUMORA_BENCHMARKS=OFF >/dev/null
+  -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
   game_play_tests window_close
 
