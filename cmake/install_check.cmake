@@ -3,7 +3,9 @@
 include("${lumora_build}/installed_files.cmake")
 foreach(file IN LISTS lumora_installed_files)
   if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "lumora: ${file} has not been built; run 'cmake --build ${lumora_build}' "
-                        "first (nothing was installed)")
+    # On a line of its own: CMake's error block would fold it.
+    message(NOTICE "lumora: ${file} has not been built; run 'cmake --build ${lumora_build}' "
+                   "first (nothing was installed)")
+    message(FATAL_ERROR "the build is not complete")
   endif()
 endforeach()

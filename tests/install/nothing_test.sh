@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# cmake --install of a build that has not been built fails, says what to do, and copies nothing.
+#   nothing_test.sh SOURCE_DIR
+set -u
+source=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+cmake -S "$source" -B "$tmp/build" >"$tmp/configure.log" 2>&1 ||
+    fail "configuring the game alone failed: $(tail -n 5 "$tmp/configure.log")"
+cmake --install "$tmp/build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 &&
+    fail "cmake --install of an unbuilt tree succeeded"
+grep -q "has not been built; run 'cmake --build $tmp/build' first (nothing was installed)" \
+    "$tmp/install.log" || fail "cmake --install did not say what to do: $(cat "$tmp/install.log")"
+[ -z "$(find "$tmp/prefix" -type f 2>/dev/null)" ] ||
+    fail "cmake --install copied files before failing: $(find "$tmp/prefix" -type f)"
+echo "PASS: nothing installed from an unbuilt tree"
