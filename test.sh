@@ -4,12 +4,13 @@
 # fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs the whole program on damaged files, under bad conditions
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
+# The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
+# install tests their second layout and the package test its .deb.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps --tests
 jobs=$(nproc)
 
-# The Debian package, in build-deb/: the install and package tests check it.
 scripts/make-deb >/dev/null
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=ON \
