@@ -39,10 +39,12 @@ int default_scale() {
 void set_icon(SDL_Window* window) {
     const uint8_t* indices = options().window_icon;
     if (!indices) return;
-    std::vector<uint32_t> argb(size_t(kWindowIconSize) * kWindowIconSize);
-    for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), kWindowIconSize, kWindowIconSize, 32,
-                                                           kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    constexpr int kSide = kWindowIconSize;
+    std::vector<uint32_t> argb(size_t(kSide) * kSide);
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), kSide, kSide, 32, kSide * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
