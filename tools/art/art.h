@@ -14,7 +14,6 @@ Canvas side_panel();                    // 184 x 97 at (452, 4)
 enum class Button { play, quit, coin, max_bet, erase };
 Canvas button(Button which);
 Canvas icon(int size);                  // size x size, for the desktop and the window
-constexpr int kIconSizes[] = {32, 48, 64, 128, 256};
 
 // A keno ball with its number, `radius` pixels, centred at (cx, cy).
 void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);

@@ -1,5 +1,6 @@
 // lumora-art: draws every picture of the game and writes KENO.DAT, the desktop icons and the
 // window's icon as a source file for the program.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -33,9 +34,20 @@ bool write_window_icon(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR (the picture file to write, "
-                     "and a directory for lumora-SIZE.png and window_icon.cpp)\n";
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+        char* end = nullptr;
+        long size = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || size < 16 || size > 1024) {
+            std::cerr << "lumora-art: icon size '" << argv[i] << "' is not a number of pixels "
+                         "from 16 to 1024\n";
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(size));
+    }
+    if (argc < 3) {
+        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR [SIZE...] (the picture file "
+                     "to write, and a directory for window_icon.cpp and lumora-SIZE.png)\n";
         return 2;
     }
     std::vector<art::Canvas> blocks;
@@ -60,7 +72,7 @@ int main(int argc, char** argv) {
     std::string error;
     bool written = pictures::write_file(argv[1], file, error);
     const std::string dir = std::string(argv[2]) + "/";
-    for (int size : art::kIconSizes) {
+    for (int size : sizes) {
         written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
                                                  art::icon(size).picture(), error);
     }
