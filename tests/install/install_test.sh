@@ -34,7 +34,8 @@ done
 for f in "${expected[@]}"; do
     [ -e "$tmp/prefix/$f" ] || fail "the install has no $f"
 done
-extra=$(cd "$tmp/prefix" && find . -type f | sed 's|^\./||' | sort |
+# Manual pages come with the programs, whichever they are.
+extra=$(cd "$tmp/prefix" && find . -type f | sed 's|^\./||' | grep -v '^share/man/man[0-9]/' | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
 [ -z "$extra" ] || fail "the install has files nobody expects: $extra"
 
