@@ -6,6 +6,7 @@
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
 # The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
 # install tests their second layout and the package test its .deb.
+# clang-tidy checks every source first (scripts/check-style); a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps --tests
@@ -16,6 +17,9 @@ scripts/make-deb >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=ON \
   -DLUMORA_PACKAGE_BUILD="$PWD/build-deb" >/dev/null
 cmake --build build -j"$jobs"
+status=0
+# The clang-format half of the check waits for the tree's one-time reformat.
+JOBS=$jobs scripts/check-style --tidy-only build || status=1
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_FUZZ=ON -DLUMORA_TESTS=OFF -DLUMORA_BENCHMARKS=OFF \
@@ -27,7 +31,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=add
 cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
   game_play_tests window_close
 
-status=0
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.

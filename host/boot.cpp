@@ -161,6 +161,7 @@ __attribute__((constructor(101))) void boot(int argc, char** argv, char**) {
     host::set_window_backend(host::make_sdl_backend);
     host::Options options = parse(argc, argv);
     options.window_icon = host::window_icon;
+    options.window_icon_size = host::window_icon_size;
     host::configure(options);
 }
 

@@ -1,12 +1,13 @@
-// The window's icon: colour indices of the default palette, row by row from the top left. The
-// art maker draws it at build time (window_icon.cpp in the build tree); only the program links it.
+// The window's icon: window_icon_size squared colour indices of the default palette, row by row
+// from the top left. The art maker draws it at build time (window_icon.cpp in the build tree);
+// only the program links it.
 #pragma once
 
 #include <cstdint>
 
 namespace host {
 
-constexpr int kWindowIconSize = 64;
-extern const uint8_t window_icon[kWindowIconSize * kWindowIconSize];
+extern const int window_icon_size;
+extern const uint8_t window_icon[];
 
 }  // namespace host

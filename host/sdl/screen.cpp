@@ -15,7 +15,6 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "formats/png_file.h"
-#include "host/window_icon.h"
 
 namespace host::sdl {
 namespace {
@@ -38,12 +37,12 @@ int default_scale() {
 // The icon the window managers and task bars show for the window.
 void set_icon(SDL_Window* window) {
     const uint8_t* indices = options().window_icon;
-    if (!indices) return;
-    constexpr int kSide = kWindowIconSize;
-    std::vector<uint32_t> argb(size_t(kSide) * kSide);
+    const int side = options().window_icon_size;
+    if (!indices || side <= 0) return;
+    std::vector<uint32_t> argb(size_t(side) * side);
     for (size_t i = 0; i < argb.size(); ++i)
         argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), kSide, kSide, 32, kSide * 4,
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
@@ -178,10 +177,6 @@ void Screen::toggle_fullscreen() {
     if (!window_) return;
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-uint32_t Screen::window_id() const {
-    return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
 void save_screenshot() {

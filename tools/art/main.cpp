@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "host/window_icon.h"
-
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
@@ -15,12 +13,14 @@
 namespace {
 
 // The window's icon as colour indices, compiled into the program so that it needs no file.
-bool write_window_icon(const std::string& path) {
-    const art::Canvas icon = art::icon(host::kWindowIconSize);
+bool write_window_icon(const std::string& path, int size) {
+    const art::Canvas icon = art::icon(size);
     std::ofstream out(path);
     out << "// The window's icon, drawn by lumora-art.\n"
            "#include \"host/window_icon.h\"\n\n"
-           "const uint8_t host::window_icon[kWindowIconSize * kWindowIconSize] = {\n";
+           "const int host::window_icon_size = "
+        << size << ";\n"
+        << "const uint8_t host::window_icon[" << size * size << "] = {\n";
     for (int y = 0; y < icon.height(); ++y) {
         out << "   ";
         for (int x = 0; x < icon.width(); ++x) out << ' ' << int(icon.at(x, y)) << ',';
@@ -34,6 +34,7 @@ bool write_window_icon(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The window's icon size, then those of the desktop's icons.
     std::vector<int> sizes;
     for (int i = 3; i < argc; ++i) {
         char* end = nullptr;
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
         }
         sizes.push_back(static_cast<int>(size));
     }
-    if (argc < 3) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR [SIZE...] (the picture file "
-                     "to write, and a directory for window_icon.cpp and lumora-SIZE.png)\n";
+    if (sizes.empty()) {
+        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...] (the "
+                     "picture file to write, and a directory for window_icon.cpp and "
+                     "lumora-SIZE.png)\n";
         return 2;
     }
     std::vector<art::Canvas> blocks;
@@ -72,11 +74,12 @@ int main(int argc, char** argv) {
     std::string error;
     bool written = pictures::write_file(argv[1], file, error);
     const std::string dir = std::string(argv[2]) + "/";
-    for (int size : sizes) {
+    for (size_t i = 1; i < sizes.size(); ++i) {
+        const int size = sizes[i];
         written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
                                                  art::icon(size).picture(), error);
     }
-    if (written && !write_window_icon(dir + "window_icon.cpp")) {
+    if (written && !write_window_icon(dir + "window_icon.cpp", sizes[0])) {
         error = "cannot write " + dir + "window_icon.cpp";
         written = false;
     }
