@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         long size = std::strtol(argv[i], &end, 10);
         if (*end != '\0' || size < 16 || size > 1024) {
-            std::cerr << "lumora-art: icon size '" << argv[i] << "' is not a number of pixels "
-                         "from 16 to 1024\n";
+            std::cerr << "lumora-art: icon size '" << argv[i]
+                      << "' is not a number of pixels from 16 to 1024\n";
             return 2;
         }
         sizes.push_back(static_cast<int>(size));
