@@ -34,6 +34,8 @@ struct Options {
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
     std::string data;        // --data DIR: run in DIR, load the data files from there
+    std::string record;      // --record FILE: write what the player does as a recording (window)
+    std::string replay;      // --replay FILE: play a recording (its script and its clock)
     // The window's icon, window_icon_size squared colour indices of the default palette (the
     // program's boot gives window_icon.h's); none leaves it to the desktop.
     const uint8_t* window_icon = nullptr;

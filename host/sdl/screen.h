@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -48,7 +49,8 @@ private:
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory
 // ($XDG_PICTURES_DIR, else ~/Pictures, else $HOME, else the directory the program was started
-// in) and says where, or why not, in one line on the error stream.
-void save_screenshot();
+// in) and says where, or why not, in one line on the error stream. Gives the file's path, or ""
+// when none was written.
+std::string save_screenshot();
 
 }  // namespace host::sdl
