@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and running take and is missing, builds Lumora with its data files and
 # tools (all that `cmake --install build` copies) and starts it in a window.
 # Extra arguments go to the program (try --help).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Lumora with its tests and runs every test: unit tests, whole
 # games through the headless runner, the SDL back end in a real X window under Xvfb, and short
 # fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by `cmake --install` before it copies anything, so that it installs everything or nothing:
 # every file to install must have been built.
 include("${lumora_build}/installed_files.cmake")

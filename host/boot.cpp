@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's boot: reads the command line and configures the machine, on the SDL back end or
 // the headless one, before any static object is constructed (the game's `mouse` talks to the
 // mouse driver from its constructor). Runs from the start-up's constructor table, ahead of the

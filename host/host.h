@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine under the game: the one contract between the layers above (graphics/, CUTIL/,
 // sound/) and whatever actually shows pixels, plays sound and reads input.
 //

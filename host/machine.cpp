@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine as a whole: its configuration, the back end it runs on, the data directory, and the
 // ways a run ends.
 //

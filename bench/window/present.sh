@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The cost of one full present in a real window under Xvfb, with SDL's software renderer
 # (or the one SDL_RENDER_DRIVER names, e.g. opengl).
 # Usage: bench/window/present.sh [BUILD_DIR]   (default: build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as the data blocks of a voice: the card walks them, the stream plays the voice
 // to its end. Nothing may read outside the far block, hang, or leave the status word set.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game window and its presenting.
 #include "host/sdl/screen.h"
 

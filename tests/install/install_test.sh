@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install of a build to a fresh prefix gives the program, its data, the tools, the
 # desktop entry, the metadata and the icons where desktops look for them; moved to another place,
 # the installed program still finds its data and plays a game headless from any directory.

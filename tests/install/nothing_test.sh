@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game configures without any of the test tools (GoogleTest, Google Benchmark, the X11
 # headers, clang); cmake --install of that build before it has been built fails, says what to do,
 # and copies nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tree follows the REUSE conventions: every file's copyright and licence are known, from its
 # own header or from .reuse/dep5, and every licence named has its text in LICENSES/.
 #   reuse_test.sh SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package of a build configured by scripts/make-deb: cpack makes it, lintian finds no
 # error in it, it installs (into a private root, with dpkg), the menu's desktop entry starts the
 # game in a real window under Xvfb and the window's close button ends it, the installed program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In the SDL back end a voice starts within one audio buffer of the call that plays it: played
 // through SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
 // capture) lies in the first buffer the device takes after the call.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The SDL back end in a real X window: a private Xvfb, the window probe, xdotool as the person.
 # Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK
 # Exits 77 (skipped) when Xvfb or xdotool is missing.

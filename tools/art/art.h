@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's pictures, each drawn by code.
 #pragma once
 

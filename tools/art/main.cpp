@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumora-art: draws every picture of the game and writes KENO.DAT, the desktop icons and the
 // window's icon as a source file for the program.
 #include <cstdlib>

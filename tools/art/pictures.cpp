@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title picture, the side panel, the push buttons and the desktop icon.
 #include <algorithm>
 #include <cmath>
