@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board table: for every number 1 to 80 its click box and the fill points inside its digit
 // figures. The board's state lives in the colour of those digits, so the game, the art maker and
 // the picture checker all take their points from here.

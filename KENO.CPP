@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lumora: pick 1 to 10 of 80 numbers, put in coins, press PLAY; 20 numbers are drawn and the
 // catches pay from the table below.
 //

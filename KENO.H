@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keno game: its state and its routines. KENO.CPP holds them all; this header lets the
 // game's unit tests and the tools that print the pay table reach them.
 #pragma once

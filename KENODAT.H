@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of KENO.DAT: eleven image blocks one after another, no header, no gaps. Each is
 // read in file order at start-up and put on the screen at its corner. The game, the art maker,
 // the picture tools, the tests and the benchmarks all take the layout from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumora --paytable: the pay table with the chance of every paying catch and what the table
 // gives back per coin played.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Lumora with its tests and runs every test: unit tests, whole
 # games through the headless runner, the SDL back end in a real X window under Xvfb, and short
 # fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
@@ -6,13 +7,18 @@
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
 # A fourth, with ThreadSanitizer, runs the unit, window and end-to-end tests, where the audio
 # thread meets the main one; a data race fails them.
+# The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
+# install tests their second layout and the package test its .deb.
 # clang-tidy checks every source first (scripts/check-style); a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps
+scripts/install-deps --tests
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/make-deb >/dev/null
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=ON \
+  -DLUMORA_PACKAGE_BUILD="$PWD/build-deb" >/dev/null
 cmake --build build -j"$jobs"
 status=0
 # The clang-format half of the check waits for the tree's one-time reformat.
@@ -24,11 +30,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
 cmake --build build-fuzz -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=address,undefined \
-  -DLUMORA_BENCHMARKS=OFF >/dev/null
+  -DLUMORA_TESTS=ON -DLUMORA_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
   game_play_tests window_close
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread \
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread -DLUMORA_TESTS=ON \
   -DLUMORA_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$jobs"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // class Mouse over the int 33h mouse driver.
 #include "CUTIL/MOUSE.H"
 

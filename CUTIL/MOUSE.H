@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // class Mouse: the mouse driver (int 33h) for the program. One mouse per machine, so most of the
 // state is static. Polling: Pressed/Released/Position ask the driver; InBox tests the position
 // last stored. Events: InstallHandler(mask, MouseHandler) has the driver queue its events here,

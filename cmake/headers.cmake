@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Which headers a target's users may include. Every header is reached through a link under
 # build/include/TARGET/, at its path from the top of the source tree, so that an include reads
 # "host/host.h" wherever it is written; a target sees the headers of the targets it links and

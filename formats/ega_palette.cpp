@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EGA palette's colours.
 #include "formats/ega_palette.h"
 

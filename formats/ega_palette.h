@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EGA palette: a colour value 0..63 in a palette register (bits: 0 blue, 1 green, 2 red,
 // 3 secondary blue, 4 secondary green, 5 secondary red) and the registers' default contents.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image block codec: the one place that knows how getimage/putimage lay pixels out.
 #include "formats/image_block.h"
 

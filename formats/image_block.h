@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image block format of getimage/putimage in the 16-colour mode, as plain data: the art tools
 // and the checks on loaded blocks use it without touching the screen.
 //   offset 0: W - 1, 16-bit little-endian; offset 2: H - 1, 16-bit little-endian;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures through libpng's simplified interface.
 #include "formats/png_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures for screenshots and the art tools. Internal to the host; the tools link it too.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VOC block walker and writer.
 #include "formats/voc.h"
 

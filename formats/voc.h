@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Voice files in the published VOC format: the block walker that the sound card plays from and
 // the voice tools read with, and the writer the tools and the voice synthesiser use.
 // Internal to the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The voice driver image.
 #include "formats/voice_driver.h"
 

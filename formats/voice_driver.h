@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The voice driver image the build writes as CT-VOICE.DRV: our own small file, which the sound
 // card recognises at the entry point of a far call (host/sound_card.h). It holds the signature,
 // 0x1A, the driver's version (major, minor) and zeros up to kImageSize.

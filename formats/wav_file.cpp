@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WAV files of 16-bit PCM: the RIFF container with a "fmt " and a "data" chunk.
 #include "formats/wav_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WAV files of 16-bit PCM: the audio capture writes one as the stream is rendered, and the voice
 // tools convert between them and voice files. Internal to the host.
 #pragma once

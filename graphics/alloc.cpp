@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The far heap, over the host's far memory so that drivers can bound what they read.
 #include "graphics/alloc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's far heap: blocks beyond 64 KB, addressed as far pointers. C functions,
 // as in the run-time library, so that a test can wrap them by their plain names.
 #pragma once

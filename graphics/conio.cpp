@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kbhit and getch over the host's DOS keyboard buffer.
 #include "graphics/conio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console library's keyboard calls, over the host's DOS keyboard buffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker and delay, over the host's speaker and clock.
 #include "graphics/dos.h"
 

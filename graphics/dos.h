@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's PC-speaker and timing calls.
 #pragma once
 

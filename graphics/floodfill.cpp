@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floodfill: the area around a seed, bounded by one border colour.
 //
 // The area is the 4-connected set of pixels around the seed that do not hold the border colour:

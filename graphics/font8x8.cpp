@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT AND LicenseRef-public-domain
 // The default 8 x 8 font: one glyph per byte value, eight rows from the top, the most
 // significant bit of a row being its leftmost pixel.
 //

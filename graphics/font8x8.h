@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default 8 x 8 font of outtextxy. Internal to graphics/.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics mode, the palette, the drawing colours, single pixels and lines.
 #include "graphics/graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics library the game was written against, in its one 640 x 480, 16-colour mode:
 // the operations the game calls, with the library's names and argument orders. Pixels live in
 // the host's video memory; nothing here presents or waits.

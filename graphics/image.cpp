@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // imagesize, getimage and putimage over the image block codec.
 //
 // A block handed to putimage must hold the imagesize bytes its own header gives: putimage reads

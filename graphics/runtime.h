@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS run-time library's clock, random generator and abort. They carry the run-time's own
 // behaviour (its rand sequence, its abort message and status), so they are named apart from the
 // C library's functions of the same names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the drawing files of the graphics library share: the screen in video memory and the
 // drawing state that setcolor and setfillstyle leave for later calls. Internal to graphics/.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // outtextxy in the default 8 x 8 font. Only the glyphs' set pixels are written, in the current
 // colour; everything between them stays as it was, so drawing a text again in the background
 // colour takes it away exactly. Characters run 8 pixels apart to the right of (x, y), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio stream: the speaker's square wave and the card's voice, mixed sample by sample on
 // the stream's own timeline. Changes arrive from the main thread stamped with the frame they
 // belong to; render() applies each at exactly that frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one audio stream of the machine: the PC speaker and the sound card's voice output mixed
 // into mono 16-bit samples at kSampleRate. Internal to the host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a back end gives the machine: a clock, a way to let time pass, input, and a screen.
 // The machine's services (host.h) are written once over this; each back end implements it in a
 // folder of its own (host/headless/, host/sdl/). Internal to the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's boot: reads the command line and configures the machine, on the SDL back end or
 // the headless one, before any static object is constructed (the game's `mouse` talks to the
 // mouse driver from its constructor). Runs from the start-up's constructor table, ahead of the
@@ -10,6 +11,7 @@
 #include "host/backend.h"
 #include "host/host.h"
 #include "host/sdl/sdl.h"
+#include "host/window_icon.h"
 
 namespace {
 
@@ -183,7 +185,10 @@ host::Options parse(int argc, char** argv) {
 
 __attribute__((constructor(101))) void boot(int argc, char** argv, char**) {
     host::set_window_backend(host::make_sdl_backend);
-    host::configure(parse(argc, argv));
+    host::Options options = parse(argc, argv);
+    options.window_icon = host::window_icon;
+    options.window_icon_size = host::window_icon_size;
+    host::configure(options);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock: pauses, the seconds of the system clock and the DOS time of day, all on the
 // program's clock (timeline.h), which starts where the system clock stood at the start.
 #include "host/backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner's event log: "T KIND ARGS" a line, T in virtual milliseconds.
 #include "host/event_log.h"
 

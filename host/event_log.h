@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner's event log (--log FILE): one line an event, "T KIND ARGS", T in virtual
 // milliseconds. Internal to the host. Without --log every call does nothing.
 #pragma once

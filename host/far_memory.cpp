@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS far memory and far code addresses. Every block the program allocates is registered with
 // its size, so that a driver handed an address into one can bound what it reads.
 #include "host/far_memory.h"

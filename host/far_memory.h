@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Far code addresses handed out by far_proc (host.h), resolved back for the drivers that call
 // them. Internal to the host.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen as a person sees it. Internal to the host; used by the SDL present, F12 screenshots
 // and the headless runner's shot.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine under the game: the one contract between the layers above (graphics/, CUTIL/,
 // sound/) and whatever actually shows pixels, plays sound and reads input.
 //
@@ -36,6 +37,10 @@ struct Options {
     std::string data;        // --data DIR: run in DIR, load the data files from there
     std::string record;      // --record FILE: write what the player does as a recording (window)
     std::string replay;      // --replay FILE: play a recording (its script and its clock)
+    // The window's icon, window_icon_size squared colour indices of the default palette (the
+    // program's boot gives window_icon.h's); none leaves it to the desktop.
+    const uint8_t* window_icon = nullptr;
+    int window_icon_size = 0;
 };
 
 // Sets the machine up for a run; must come before any other service. The program's boot does it

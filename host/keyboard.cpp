@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS keyboard buffer behind kbhit and getch, and the BIOS shift flags.
 #include <atomic>
 #include <deque>

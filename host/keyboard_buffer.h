@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS keyboard buffer behind kbhit/getch, filled by the back ends. Internal to the host.
 #pragma once
 

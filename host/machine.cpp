@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine as a whole: its configuration, the back end it runs on, the data directory, and the
 // ways a run ends.
 //
@@ -105,7 +106,8 @@ bool has_keno_dat(const std::string& dir) {
 }
 
 // With no --data: the current directory when it holds KENO.DAT, else the executable's own
-// directory when that does (a build tree), else the installed data beside it.
+// directory when that does (a build tree), else the installed data, which the build names by its
+// path from the installed executable's directory (../share/lumora in the usual layout).
 void enter_data_directory() {
     if (has_keno_dat("")) return;
     char exe[PATH_MAX];
@@ -118,7 +120,7 @@ void enter_data_directory() {
         if (::chdir(dir.c_str()) == 0) return;
     }
     // Without any KENO.DAT the game itself says which file it misses.
-    if (::chdir((dir + "../share/lumora").c_str()) != 0) return;
+    if (::chdir((dir + LUMORA_DATA_FROM_BINDIR).c_str()) != 0) return;
 }
 
 [[noreturn]] void data_directory_failed(const std::string& dir) {

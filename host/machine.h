@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the machine's own parts share between themselves: set-up of the video state and the way a
 // run ends. Internal to the host.
 #pragma once

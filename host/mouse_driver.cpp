@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The int 33h mouse driver: services for the program, input from the back ends, the pointer for
 // presenting. One driver per machine; everything runs on the main thread, and the event handler
 // is called from inside the feeding calls (that is this machine's mouse interrupt).

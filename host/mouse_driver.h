@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The int 33h mouse driver's state, as the back ends feed it and present it. Internal to the host.
 // Positions are screen pixels of the 640 x 480 mode; the driver clamps them to its ranges.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings: writing one as the player plays, reading one back and checking the replay.
 #include "host/recording.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings: what a player did in the window, written as a headless script (--record FILE),
 // and playing one back (--replay FILE). Internal to the host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted input into the machine.
 #include "host/scripted_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted input into the machine: a script's key, mouse and Shift events handed to the keyboard
 // buffer and the mouse driver. Internal to the host; the headless runner and a replaying window
 // use it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's voice driver, answering far calls into the driver image the build writes.
 #include "host/sound_card.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's voice driver: how it answers far calls into the driver image the build writes
 // as CT-VOICE.DRV (formats/voice_driver.h), and how a voice is made ready to play. Internal to
 // the host; far_call (host.h) is the way in.

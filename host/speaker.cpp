@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC speaker: each change is logged and stamped with the stream frame of this moment.
 #include <string>
 

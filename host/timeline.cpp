@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's timeline in the window: its clock, counted as the headless runner counts it, and
 // input handed over only where the runner can hand it over too (see timeline.h).
 #include "host/timeline.h"

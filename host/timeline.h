@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's timeline: the clock the program reads, and the moments input reaches it.
 // Internal to the host.
 //

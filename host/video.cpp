@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video memory and the palette registers of the 640 x 480 16-colour mode, and the screen as a
 // person sees it: indices through the palette, with the mouse driver's pointer on top.
 #include <algorithm>

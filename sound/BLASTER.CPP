@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound Blaster voice output: the voice driver CT-VOICE.DRV, called through its entry point at
 // offset 0 of the loaded image, and voice files held whole in far memory.
 #include "sound/BLASTER.H"

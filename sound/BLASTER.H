@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound Blaster voice output: the voice driver CT-VOICE.DRV, loaded from disk and called through
 // its one far entry point, and voice files in the published VOC format held in far memory.
 #pragma once

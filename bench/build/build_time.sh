@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Build cost: the wall time of a clean RelWithDebInfo build of the game alone (--target lumora,
 # which draws and synthesises its data files too) and of everything, median of RUNS clean builds
 # each, then the size of every program the build makes. Given several source trees (two commits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole game on the headless machine: ten picks, the maximum bet, PLAY, the draw with its
 // marks and readouts, the win, the three-second pause and the cleared board. Waits take no real
 // time on the virtual clock, so this is the game's own work plus the graphics under it.

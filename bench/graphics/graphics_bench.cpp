@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing operations the game calls most: flooding a digit, flooding the whole screen at
 // start-up, texts of the readouts and the chart, and a board strip copied from KENO.DAT.
 #include <benchmark/benchmark.h>

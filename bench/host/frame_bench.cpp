@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of the frame a person sees: video memory through the palette, pointer on top. Every
 // present of the window and every headless shot composes one.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound_cue_loudness LOG WAV [DATA]: how loud each cue of a game's audio capture is. The event
 // log says where every cue lies: a run of speaker tones up to "tone off", or a voice from
 // "voice start" to "voice end" (named after the voice file of DATA that has its length). Each

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Plays a whole game headless in speaker mode with --audio and measures every tone against the
 # event log.   game_tones.sh BUILD_DIR
 set -e

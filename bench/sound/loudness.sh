@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The loudness of every cue of a whole game, played headless with --audio once with the sound
 # card and once on the speaker alone: ten picks, an eleventh press (the board-full beep), a
 # number given back and picked again, five coins, a draw with a win, then quit.

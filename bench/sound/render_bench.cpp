@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the audio thread: rendering a second of the stream in 512-frame buffers, with the
 // speaker sounding and with the win fanfare playing; and the main thread's cost of making a
 // voice ready (walking and resampling) when it is played.

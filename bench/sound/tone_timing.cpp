@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound_tone_timing LOG WAV: how well the captured tones keep the lengths and starts the event
 // log gives them. Prints the median and the largest error, in ms, of lengths and of starts.
 #include <algorithm>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up and memory: the time from starting lumora to its title picture visible in a real window
 # under Xvfb (median of 9 starts), and the peak resident memory in the window and headless.
 # Usage: bench/startup/startup.sh [BUILD_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Time from starting a program to its title picture visible in its window: starts the command,
  * finds the window named "Lumora" on the X display and reads a pixel near its top left corner
  * until it shows the title screen's red (0xAA0000); prints the milliseconds it took.

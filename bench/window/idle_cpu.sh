@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The CPU a program's idle main loop takes in a real window under Xvfb: user + system time of the
 # process (all its threads) over 10 s, as a share of one core. The goal is at most 1%.
 # Usage: bench/window/idle_cpu.sh [BUILD_DIR] [-- COMMAND ARGS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of showing one frame in the window: composing the screen through the palette, and the
 // whole present (compose, texture upload, copy, present). Run it under an X server; present.sh
 // starts one with the software renderer.

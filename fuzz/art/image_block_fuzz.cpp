@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as an image block: the reader must never read past them, and whatever it accepts
 // must encode back to the same picture.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as KENO.DAT for the checker: it must report, never crash or read past the file.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless back end: a virtual clock in microseconds, input from the script, no window and
 // no audio device. The clock moves only when the program lets time pass (delay, a playing voice)
 // or waits for input with nothing pending, which jumps it to the next scripted event.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless back end: a virtual clock, input from the --headless script, no window and no
 // audio device. The machine runs on it with --headless and when a service is used before
 // configure(). Internal to the host.

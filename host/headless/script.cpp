@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and checking the headless runner's input script.
 #include "host/headless/script.h"
 

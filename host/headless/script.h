@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner's input script: one event a line, "T VERB ARGS", T in virtual ms, '#'
 // starting a comment. The whole script is read and checked before the program runs. Internal to
 // the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound device: 48000 Hz mono 16-bit, fed from the audio thread by audio::render.
 #include "host/sdl/audio_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's audio stream on the sound device, or, with no device, rendered and dropped in
 // real time so that voices still end on time. Internal to the SDL back end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 back end: real time, the game window, keyboard and mouse, the sound device.
 //
 // The game polls without pausing, so every poll that finds nothing blocks on the event queue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL key codes to DOS keystrokes.
 #include "host/sdl/keymap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key pressed in the window means to the machine: a DOS keystroke for the keyboard buffer,
 // a key the host keeps for itself, and the BIOS shift flags. Internal to the SDL back end.
 #pragma once

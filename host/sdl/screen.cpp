@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game window and its presenting.
 #include "host/sdl/screen.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/frame.h"
 #include "host/host.h"
@@ -32,6 +34,21 @@ int default_scale() {
     int by_height = (usable.h - kDecorationHeight) / kScreenHeight;
     int scale = by_width < by_height ? by_width : by_height;
     return scale < 1 ? 1 : scale;
+}
+
+// The icon the window managers and task bars show for the window.
+void set_icon(SDL_Window* window) {
+    const uint8_t* indices = options().window_icon;
+    const int side = options().window_icon_size;
+    if (!indices || side <= 0) return;
+    std::vector<uint32_t> argb(size_t(side) * side);
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), side, side, 32, side * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool is_directory(const std::string& path) {
@@ -98,6 +115,7 @@ bool Screen::open() {
                                kScreenWidth * scale, kScreenHeight * scale,
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("");
+    set_icon(window_);
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
     // The surface must take compose_frame's 0x00RRGGBB pixels as they are; any other format

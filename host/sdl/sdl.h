@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 back end: the game window, its input and the sound device. The program's boot hands
 // it to the machine with set_window_backend(); nothing else in the host names SDL.
 #pragma once

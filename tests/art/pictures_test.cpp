@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The KENO.DAT the build draws, and what the picture tools make of good and broken files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares what a person saw and heard in the window with what the headless runner gives for the
 // same game.
 //   e2e_check pictures A.png B.png [X0 Y0 X1 Y1]...  the two pictures are equal outside the

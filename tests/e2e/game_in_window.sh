@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole game in a real window under Xvfb, played with xdotool as a person plays it, against
 # the headless runner playing the same moves: the screens must be the same pixels and the sounds
 # the same sounds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Record and replay: whole games played in a real window under Xvfb with xdotool and recorded
 # (--record), then replayed headless (--headless --replay): every F12 screenshot the window took
 # must be the replay's shot of the same name, byte for byte, and the replay must end as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The payoff chart: exactly its texts at their places, and an erase that leaves nothing behind.
 #include <gtest/gtest.h>
 

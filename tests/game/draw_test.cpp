@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The draw: 20 different numbers from 1 to 80, every number as likely as any other.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marking one number: every rule of both forms, with its colour, counter, tone and pause, read
 // back from the screen and from the machine's event log.
 #include <gtest/gtest.h>

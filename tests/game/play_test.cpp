@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games, played by the real program through the headless runner: the input is a script,
 // and what the player would see and hear is read back from screen dumps and the event log.
 #include <gtest/gtest.h>

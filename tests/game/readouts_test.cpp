@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The credit and hit readouts: the digits they show, their colours, and erases that take off
 // exactly what was drawn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the real program through the headless runner: a data directory of our choosing, a
 // script of timed input, and what came back (exit status, console text, event log, screen dumps).
 #pragma once

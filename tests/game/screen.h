@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the unit tests share: the graphics mode on a clean red screen, the whole video memory as
 // a value, and the game's state as the program starts.
 #pragma once

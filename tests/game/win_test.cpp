@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The win computation: the pay table's cell times the coins, or win left as it was.
 #include <gtest/gtest.h>
 

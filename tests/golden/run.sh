@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays every script of this folder through the headless runner of BUILD, once with the sound
 # card's files and once with the speaker alone, and keeps what came out (status, console, log,
 # screen dumps, audio) under OUT/SCRIPT.MODE/. Two such folders from two builds compare with

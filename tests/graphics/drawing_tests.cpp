@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mode, the palette, single pixels, lines and text.
 #include <algorithm>
 #include <climits>

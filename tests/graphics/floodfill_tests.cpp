@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floodfill: what the area around the seed is, and that nothing else changes.
 #include <climits>
 

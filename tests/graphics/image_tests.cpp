@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image block format, and getimage/putimage on the screen.
 #include <climits>
 #include <random>

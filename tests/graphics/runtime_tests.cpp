@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's clock, random numbers and abort.
 #include <gtest/gtest.h>
 

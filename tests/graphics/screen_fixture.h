@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless machine in graphics mode, and helpers to look at its video memory.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real game under bad conditions: no display, no audio device, its window closed on the title
 # screen and in the middle of a draw, Ctrl+C during a draw. It must end with its status, leave no
 # file behind in its data directory or the directory it was started in, and leave the --audio

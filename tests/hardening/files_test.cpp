@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file the program reads, missing, cut short, oversized or garbage, under the real program
 // through the headless runner: it says what is wrong and ends as it must, or it plays on; it
 // never dies of a signal or hangs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardening tests' helpers: the shared test support, under the name these tests use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thousands of games with random clicks anywhere on the screen, played by the game module itself
 // on a headless machine. A mouse event handler sees every scripted press at the moment the game
 // takes it, while the game waits in its main loop, and checks the state the game keeps against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the host's tests: a headless machine configured from a script text.
 #pragma once
 

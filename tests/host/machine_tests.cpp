@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard buffer, far memory, and the headless machine's clock, events and ends.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files: what is written reads back the same; what is not a PNG is refused.
 #include <gtest/gtest.h>
 

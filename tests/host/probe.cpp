@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the host's services alone, run through the real boot and headless runner
 // by run_probe.sh. Keys: 'd' pauses 1 s, 't' sounds a 25 ms tone, 'b' blacks the palette out,
 // 'x' ends with std::exit(7), 'a' with host::terminate(8).

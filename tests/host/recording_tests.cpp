@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings: what the window writes reads back as the same input, clock and end; a file that is
 // not a complete recording is refused in one line; a replay that comes to another screen or end
 // says so.

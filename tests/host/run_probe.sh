@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the probe program through the real boot and headless runner: run_probe.sh PROBE CASE.
 set -uo pipefail
 probe=$1

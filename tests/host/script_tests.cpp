@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the headless runner's script: every verb, and the lines it must refuse.
 #include <gtest/gtest.h>
 

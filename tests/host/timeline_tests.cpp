@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's timeline against the headless runner: a program played on a stand-in window back
 // end whose real time runs on (pauses overrun, the program is busy between its queries, input
 // comes at any moment) and recorded, then replayed headless, must see the very same input at the

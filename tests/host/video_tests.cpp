@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palette registers, video memory and the frame a person sees.
 #include <gtest/gtest.h>
 

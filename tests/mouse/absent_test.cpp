@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // class Mouse with no mouse (--no-mouse): after the constructor's reset nothing reaches the driver
 // and every query answers 0. The machine is configured without a mouse before `mouse` is
 // constructed, as the program's boot would do it.

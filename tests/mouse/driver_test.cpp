@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The int 33h mouse driver: its services as a program sees them, and input as the back ends
 // deliver it.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the machine headless for a test (a script given as text, a start time of day), and
 // calling the mouse driver directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture for the class tests: a fresh headless machine and the global `mouse` constructed anew
 // over it, as the program would have it just after start-up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // class Mouse over the driver: construction, guards, the pointer's visibility, polling and the
 // hit tests against the stored position.
 #include <gtest/gtest.h>

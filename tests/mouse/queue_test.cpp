@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // class Mouse's event queue: the driver's handler filling the ring through MouseHandler and
 // Save, GetEvent taking events out, and the runs of quick presses.
 #include <vector>

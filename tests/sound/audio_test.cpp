@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio stream: the speaker's band-limited square wave placed to the frame, the capture
 // file, and voices resampled without changing their pitch or length.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the speaker and the voices sound together: the speaker's cues as loud as the voices the
 // card plays for the same events, nothing driven into the clamp, a speaker that is mellow like a
 // small one and leaves no thump, the fanfare's inaudible gaps silent, and a line out that lets no

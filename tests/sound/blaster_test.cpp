@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The voice module: loading and saving voice files in 16 KB chunks, allocating buffers, finding
 // and loading the driver, and the cues that wait for a voice to end.
 //

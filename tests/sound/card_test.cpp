@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's voice driver: every kind of data block, data that ends too soon, repeats
 // (counted, endless, broken off), and the status word whatever the data holds.
 #include <atomic>

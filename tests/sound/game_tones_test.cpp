@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in speaker mode (no voice driver in its data directory), through the headless
 // runner with --audio: a button's two clicks are 10 ms tones, 250 ms apart, in the capture.
 #include <sys/stat.h>

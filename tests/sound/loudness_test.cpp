@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loudness meter the balance tests and benchmarks rely on: the weighting at 48 kHz as the
 // broadcast standard lists it, the reading of a reference sine, short sounds spread over the
 // 400 ms window, and the two gates of the integrated reading.

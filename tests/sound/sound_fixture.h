@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the sound tests share: a headless machine with its event log in a file, voice data in
 // far memory, and the driver image loaded where the card recognises it.
 #pragma once

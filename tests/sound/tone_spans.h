@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the speaker's tones lie in a capture: for each tone the event log names, the first and
 // last frame whose level passes a quarter of the square wave's, near the logged moment.
 #pragma once

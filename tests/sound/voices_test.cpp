@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synthesised voice files: lengths the cues allow, silent ends, no clipping, and each as the
 // card plays it (one type-1 block at the time constant's rate, unclipped at full range).
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/event_log.h"
 
 #include <cstdlib>

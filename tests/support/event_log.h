@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner's event log as a test reads it: one line an event, "T KIND ARGS".
 #pragma once
 

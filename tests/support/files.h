@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for tests: whole files in and out, and scratch directories that go away with the test
 // program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program as a person or a script would: its own process, a chosen environment,
 // a time limit, and everything it said and how it ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sends WM_DELETE_WINDOW to a window, as a window manager does when its close button is
  * pressed. Usage: window_close WINDOW_ID */
 #include <X11/Xlib.h>

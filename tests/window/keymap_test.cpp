@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys in the window as the program's getch sees them.
 #include "host/sdl/keymap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test picture the window probe draws: 16 colour bands crossing, so that every colour shows
 // and no two neighbouring blocks match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that a screenshot shows the window probe's picture in the standard 16 colours.
 // Usage: window_png_check FILE.png
 #include <cstdio>

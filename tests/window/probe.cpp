@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the game in a real window: opens the screen, draws a known picture and reports
 // on standard output every key (getch codes) and every mouse press (int 33h service 5) and
 // position change (service 3) that reaches it; the key t sounds a 100 ms tone. Runs until the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The SDL back end in a real X window: a private Xvfb, the window probe, xdotool as the person.
 # Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
@@ -8,7 +9,7 @@ set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
 probe=$1 close_window=$2 png_check=$3
 
 . "$(dirname "$0")/xvfb.sh"
-require_x_tools xdotool
+require_x_tools xdotool xprop
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -78,6 +79,13 @@ grep -qx 'ready mouse yes' "$tmp/out" || fail "the mouse driver reports no mouse
 scale=2
 [ "$WIDTH" = $((640 * scale)) ] && [ "$HEIGHT" = $((480 * scale)) ] ||
     fail "window is ${WIDTH}x$HEIGHT, expected $((640 * scale))x$((480 * scale))"
+
+# The window carries the game's own 64 x 64 icon: a black outline, then the light cyan bevel.
+icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //; s/, /\n/g')
+[ "$(sed -n 1,2p <<<"$icon" | tr '\n' ' ')" = "64 64 " ] && [ "$(wc -l <<<"$icon")" = $((2 + 64 * 64)) ] ||
+    fail "the window has no 64 x 64 icon: $(head -c 80 <<<"$icon")"
+[ "$(sed -n 3p <<<"$icon")" = $((0xFF000000)) ] && [ "$(sed -n $((3 + 64 + 1))p <<<"$icon")" = $((0xFF55FFFF)) ] ||
+    fail "the window's icon is not the game's: its corner is $(sed -n 3p <<<"$icon"), $(sed -n $((3 + 65))p <<<"$icon")"
 
 # Clicks at window positions reach the driver in 640 x 480 pixels: X Y BUTTON (xdotool 1 left,
 # 2 middle, 3 right) and the press the driver reports: BUTTON X Y (0 left, 1 right, 2 middle).

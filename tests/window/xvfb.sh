@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private X server for the window tests and benchmarks, and the waiting they share; source it,
 # then call start_xvfb.
 # It picks a free display itself and writes its number, so parallel runs never collide.

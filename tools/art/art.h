@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's pictures, each drawn by code.
 #pragma once
 
@@ -13,7 +14,7 @@ Canvas side_panel();                    // 184 x 97 at (452, 4)
 // The push buttons, 40 x 40: PLAY, quit, coin, max-bet, erase (the file's order).
 enum class Button { play, quit, coin, max_bet, erase };
 Canvas button(Button which);
-Canvas icon();                          // 128 x 128, for the desktop entry
+Canvas icon(int size);                  // size x size, for the desktop and the window
 
 // A keno ball with its number, `radius` pixels, centred at (cx, cy).
 void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board strips: 80 framed cells, each number in big white figures ringed with black. The
 // game floods a figure's inside from the fill points of BOARD.H (side-by-side neighbours only,
 // up to black), so every figure is closed by a black ring that touches it on all eight sides,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/art/canvas.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture in the 16 default colours to draw on, with the few shapes the art is made of.
 #pragma once
 

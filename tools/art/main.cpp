@@ -1,4 +1,8 @@
-// lumora-art: draws every picture of the game and writes KENO.DAT and the desktop icon.
+// SPDX-License-Identifier: MIT
+// lumora-art: draws every picture of the game and writes KENO.DAT, the desktop icons and the
+// window's icon as a source file for the program.
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,10 +11,46 @@
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
 
+namespace {
+
+// The window's icon as colour indices, compiled into the program so that it needs no file.
+bool write_window_icon(const std::string& path, int size) {
+    const art::Canvas icon = art::icon(size);
+    std::ofstream out(path);
+    out << "// The window's icon, drawn by lumora-art.\n"
+           "#include \"host/window_icon.h\"\n\n"
+           "const int host::window_icon_size = "
+        << size << ";\n"
+        << "const uint8_t host::window_icon[" << size * size << "] = {\n";
+    for (int y = 0; y < icon.height(); ++y) {
+        out << "   ";
+        for (int x = 0; x < icon.width(); ++x) out << ' ' << int(icon.at(x, y)) << ',';
+        out << '\n';
+    }
+    out << "};\n";
+    out.close();
+    return bool(out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON.png (the picture file and a "
-                     "128 x 128 icon to write)\n";
+    // The window's icon size, then those of the desktop's icons.
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+        char* end = nullptr;
+        long size = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || size < 16 || size > 1024) {
+            std::cerr << "lumora-art: icon size '" << argv[i]
+                      << "' is not a number of pixels from 16 to 1024\n";
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(size));
+    }
+    if (sizes.empty()) {
+        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...] (the "
+                     "picture file to write, and a directory for window_icon.cpp and "
+                     "lumora-SIZE.png)\n";
         return 2;
     }
     std::vector<art::Canvas> blocks;
@@ -33,8 +73,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!pictures::write_file(argv[1], file, error) ||
-        !pictures::write_png(argv[2], art::icon().picture(), error)) {
+    bool written = pictures::write_file(argv[1], file, error);
+    const std::string dir = std::string(argv[2]) + "/";
+    for (size_t i = 1; i < sizes.size(); ++i) {
+        const int size = sizes[i];
+        written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
+                                                 art::icon(size).picture(), error);
+    }
+    if (written && !write_window_icon(dir + "window_icon.cpp", sizes[0])) {
+        error = "cannot write " + dir + "window_icon.cpp";
+        written = false;
+    }
+    if (!written) {
         std::cerr << "lumora-art: " << error << '\n';
         return 1;
     }

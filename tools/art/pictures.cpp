@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title picture, the side panel, the push buttons and the desktop icon.
 #include <algorithm>
 #include <cmath>
@@ -117,9 +118,12 @@ void keno_ball(Canvas& c, double cx, double cy, double radius, int number, uint8
     c.disc(cx, cy, inner, white);
     std::string s = std::to_string(number);
     int scale = radius >= 30 ? 3 : (radius >= 14 ? 2 : 1);
-    // the number's corners must stay inside the white disc
-    while (scale > 1 && std::hypot(Canvas::text_width(s, scale) / 2.0, 3.5 * scale) > inner - 0.5)
-        --scale;
+    // the number's corners must stay inside the white disc; a ball too small for it has none
+    auto fits = [&](int at) {
+        return std::hypot(Canvas::text_width(s, at) / 2.0, 3.5 * at) <= inner - 0.5;
+    };
+    while (scale > 1 && !fits(scale)) --scale;
+    if (!fits(scale)) return;
     int w = Canvas::text_width(s, scale), h = 7 * scale;
     c.text(static_cast<int>(std::lround(cx - w / 2.0)), static_cast<int>(std::lround(cy - h / 2.0)),
            s, black, scale);
@@ -218,13 +222,17 @@ Canvas button(Button which) {
     return c;
 }
 
-Canvas icon() {
-    Canvas c(128, 128, blue);
-    c.box(0, 0, 127, 127, black);
-    c.bevel(1, 1, 126, 126, 2, light_cyan, black);
-    keno_ball(c, 40, 44, 26, 18, yellow);
-    keno_ball(c, 90, 50, 24, 42, light_green);
-    keno_ball(c, 62, 86, 34, 7, light_red);
+Canvas icon(int size) {
+    // Drawn for 128 pixels and scaled: the balls keep their places at every size, and give up
+    // their numbers where those no longer fit.
+    const double k = size / 128.0;
+    Canvas c(size, size, blue);
+    c.box(0, 0, size - 1, size - 1, black);
+    c.bevel(1, 1, size - 2, size - 2, std::max(1, static_cast<int>(std::lround(2 * k))),
+            light_cyan, black);
+    keno_ball(c, 40 * k, 44 * k, 26 * k, 18, yellow);
+    keno_ball(c, 90 * k, 50 * k, 24 * k, 42, light_green);
+    keno_ball(c, 62 * k, 86 * k, 34 * k, 7, light_red);
     return c;
 }
 

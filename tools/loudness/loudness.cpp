@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/loudness/loudness.h"
 
 #include <algorithm>

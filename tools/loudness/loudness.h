@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loudness as broadcast meters read it: K-weighted mean square over 400 ms windows, in LUFS
 // (loudness units relative to full scale). A mono sine of full-scale amplitude at 1 kHz reads
 // -3.01 LUFS; every halving of the amplitude takes 6.02 off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the picture tools know of KENO.DAT beyond its layout (KENODAT.H): every block's picture
 // file and kind, the shapes the game relies on, and the places where it writes texts on the red
 // background.

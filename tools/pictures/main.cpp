@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumora-pictures: for people who make replacement pictures for the game.
 #include <cstring>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/pictures/picture_files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KENO.DAT to PNG pictures and back, and the check, as the lumora-pictures commands run them.
 // Every failure comes back as one line that says what went wrong and what to do.
 #pragma once

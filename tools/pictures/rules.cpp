@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/pictures/rules.h"
 
 #include "BOARD.H"

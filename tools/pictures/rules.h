@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules the game relies on in KENO.DAT, checked over the file's bytes, and the two screens
 // the game builds from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumora-voc: voice files to and from WAV, and what a voice file holds.
 //
 //   lumora-voc towav IN.voc OUT.wav   the sound, 16-bit mono at the voice's own rate

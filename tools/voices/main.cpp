@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumora-voices: writes the game's voice files, or the voice driver image.
 //
 //   lumora-voices DIR              KNODATA1.DAT .. KNODATA4.DAT into DIR

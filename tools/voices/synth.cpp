@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Additive synthesis with smooth envelopes. Every cue starts and ends at the 8-bit silence
 // value 128, and the 8-bit rounding is dithered, so no cue clicks and quiet tails stay smooth.
 // The noise source has a fixed seed: the build makes the same files every time.

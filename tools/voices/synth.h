@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's four voice cues, synthesised: 8-bit unsigned mono samples at kRate.
 #pragma once
 

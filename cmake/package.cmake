@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: MIT
+# The Debian package (cpack -G DEB in a build; scripts/make-deb configures one for it).
+set(CPACK_PACKAGE_NAME lumora)
+set(CPACK_PACKAGE_VENDOR "The Lumora developers")
+set(LUMORA_PACKAGE_MAINTAINER "Lumora maintainers <maintainers@lumora.invalid>"
+    CACHE STRING "The Debian package's Maintainer field, NAME <EMAIL>")
+set(CPACK_PACKAGE_CONTACT "${LUMORA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keno game from the DOS days, rebuilt faithfully")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+Pick 1 to 10 of the 80 numbers with the mouse, put in 1 to 5 coins and press
+PLAY: twenty numbers are drawn and marked one by one, each with its sound, and
+whatever your picks caught is paid from the pay table into your credits.
+
+The package also holds the tools to unpack, check and replace the game's
+pictures and sounds.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+# A Debian package carries its changelog, compressed as Debian's tools do it.
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9 -n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${changelog}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+add_dependencies(game changelog)
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set_property(GLOBAL APPEND PROPERTY LUMORA_INSTALLED_FILES ${changelog})
+include(CPack)
