@@ -31,6 +31,11 @@ public:
     // SDL: blocks until an event arrives or the next frame is due. Headless: moves the virtual
     // clock to the next scripted event and delivers it; with the script used up, ends the run.
     virtual void idle() = 0;
+
+    // The program found a driver's word still set, and may be spinning on it (DriverWord). The
+    // browser yields for a moment, so that its audio, which clears the word, can run; elsewhere
+    // the driver's side runs by itself and nothing needs doing.
+    virtual void busy_read() {}
 };
 
 // The back end chosen by configure().
@@ -38,5 +43,6 @@ Backend& backend();
 
 std::unique_ptr<Backend> make_sdl_backend();
 std::unique_ptr<Backend> make_headless_backend();
+std::unique_ptr<Backend> make_web_backend();
 
 }  // namespace host

@@ -67,6 +67,17 @@ void on_exit_hook(int status, void*) {
     finish_files(status, true);
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library has no on_exit, and its atexit hooks learn no status: the program is
+// linked with --wrap=exit, so that every std::exit passes here first and leaves its status.
+int exit_status = 0;
+bool exit_begun = false;
+
+void at_exit_hook() {
+    finish_files(exit_status, true);
+}
+#endif
+
 bool has_keno_dat(const std::string& dir) {
     return ::access((dir + "KENO.DAT").c_str(), R_OK) == 0;
 }
@@ -154,7 +165,11 @@ void configure(const Options& options) {
         audio::set_origin(0, 0);
         m.backend = make_headless_backend();  // loads and checks the script
     } else {
+#ifdef __EMSCRIPTEN__
+        m.backend = make_web_backend();
+#else
         m.backend = make_sdl_backend();
+#endif
     }
 
     // Both say what went wrong themselves.
@@ -168,7 +183,11 @@ void configure(const Options& options) {
     }
 
     if (!m.exit_hook) {
+#ifdef __EMSCRIPTEN__
+        std::atexit(at_exit_hook);
+#else
         ::on_exit(on_exit_hook, nullptr);
+#endif
         m.exit_hook = true;
     }
 }
@@ -187,6 +206,12 @@ Backend& backend() {
         configure(headless);
     }
     return *m.backend;
+}
+
+uint16_t DriverWord::read() const {
+    if (value_.load() == 0) return 0;
+    backend().busy_read();
+    return value_.load();
 }
 
 const std::string& start_directory() {
@@ -209,4 +234,21 @@ void terminate(int status) {
     end_run(status, true);
 }
 
+bool exiting() {
+#ifdef __EMSCRIPTEN__
+    return exit_begun || machine().ended;
+#else
+    return machine().ended;
+#endif
+}
+
 }  // namespace host
+
+#ifdef __EMSCRIPTEN__
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    host::exit_status = status;
+    host::exit_begun = true;
+    __real_exit(status);
+}
+#endif

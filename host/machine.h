@@ -27,6 +27,10 @@ void idle_if_quiet();
 // Input was handed to the program: a key, or a non-zero press or release count.
 void input_taken();
 
+// True once the program has begun to end (std::exit or a terminate): a back end then lets no
+// more time pass by yielding, the program's last destructors running.
+bool exiting();
+
 // The directory the program was started in, with a trailing '/'; paths the user gave relative to
 // it keep meaning the same file after the machine enters the data directory.
 const std::string& start_directory();
