@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/audio.h"
-#include "host/voc.h"
-#include "host/wav_file.h"
+#include "formats/voc.h"
+#include "formats/wav_file.h"
 
 namespace {
 

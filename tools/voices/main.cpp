@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/sound_card.h"
-#include "host/voc.h"
+#include "formats/voc.h"
 #include "tools/voices/synth.h"
 
 namespace {

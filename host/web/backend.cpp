@@ -21,8 +21,10 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
+#include "host/machine.h"
 #include "host/mouse_driver.h"
 #include "host/web/keymap.h"
+#include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
 EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
@@ -299,6 +301,8 @@ private:
     // sleep (a pause the program asked for) sleeps whole milliseconds only and leaves the rest to
     // the caller's next round, which yields without a timer.
     void sleep(int64_t us, bool precise) {
+        // The program's last destructors may still ask for input: no yield from inside exit.
+        if (exiting()) return;
         if (us < 0) us = 0;
         double ms = precise ? static_cast<double>(us / 1000) : static_cast<double>((us + 999) / 1000);
         lumora_js_sleep(ms);
