@@ -63,12 +63,6 @@ void finish_files(int status, bool log_exit) {
     audio::finish();
 }
 
-// Runs at std::exit (return from main included), after the static destructors of everything
-// constructed after configure(): the game's `mouse` is gone by then, the machine is not.
-void on_exit_hook(int status, void*) {
-    finish_files(status, true);
-}
-
 #ifdef __EMSCRIPTEN__
 // Emscripten's C library has no on_exit, and its atexit hooks learn no status: the program is
 // linked with --wrap=exit, so that every std::exit passes here first and leaves its status.
@@ -77,6 +71,12 @@ bool exit_begun = false;
 
 void at_exit_hook() {
     finish_files(exit_status, true);
+}
+#else
+// Runs at std::exit (return from main included), after the static destructors of everything
+// constructed after configure(): the game's `mouse` is gone by then, the machine is not.
+void on_exit_hook(int status, void*) {
+    finish_files(status, true);
 }
 #endif
 
