@@ -6,6 +6,15 @@
 #include "host/host.h"
 
 namespace host {
+namespace {
+
+// The clock starts where the options say: two runs of a script, or two pages opened with the
+// same ?clock=, draw the same numbers.
+bool clock_set() {
+    return options().headless || options().clock_given;
+}
+
+}  // namespace
 
 void delay(unsigned ms) {
     Backend& b = backend();
@@ -13,13 +22,13 @@ void delay(unsigned ms) {
 }
 
 long time_seconds() {
-    if (options().headless)
+    if (clock_set())
         return options().clock + static_cast<long>(backend().now_us() / 1000000);
     return static_cast<long>(std::time(nullptr));
 }
 
 TimeOfDay time_of_day() {
-    if (options().headless) {
+    if (clock_set()) {
         // --clock plus virtual time, read as UTC so that a run gives the same answers anywhere.
         int64_t us = backend().now_us();
         int64_t seconds = options().clock + us / 1000000;

@@ -29,6 +29,7 @@ struct Options {
     bool headless = false;   // --headless: virtual clock, no window, no audio device
     std::string script;      // --script FILE: input events (headless)
     long clock = 0;          // --clock SECONDS: what time() returns at start (headless)
+    bool clock_given = false;  // the clock starts at `clock` in a window too (the page's ?clock=)
     bool no_mouse = false;   // --no-mouse: the mouse driver reports no mouse
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
@@ -83,7 +84,8 @@ uint8_t shift_flags();
 
 // Waits `ms` milliseconds, deadline-based on a monotonic clock (virtual time when headless).
 void delay(unsigned ms);
-// Seconds of the system clock, as time(NULL) gives them (headless: --clock plus virtual time).
+// Seconds of the system clock, as time(NULL) gives them (headless: --clock plus virtual time;
+// with clock_given: `clock` plus the time since the start).
 long time_seconds();
 // DOS int 21h service 2Ch: the time of day. Safe to call from the mouse event handler.
 struct TimeOfDay { int hours, minutes, seconds, hundredths; };

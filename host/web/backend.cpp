@@ -4,7 +4,8 @@
 // The program runs on the page's only thread, so every wait is a yield to the browser (Asyncify
 // unwinds the program's stack and rewinds it when the wait is over): a pause sleeps until its
 // deadline, a poll that finds nothing sleeps until input arrives or the next frame is due, and a
-// program that keeps busy for long without asking for input still yields now and then. Events,
+// program that keeps busy for long without asking for input still yields now and then. The screen
+// is presented just before a yield, when what it shows changed, at most once per frame. Events,
 // the audio callback and painting all happen during those yields. Input that arrives meanwhile is
 // queued and handed to the machine from the program's own next host call, as the window does.
 #include <emscripten.h>
@@ -30,6 +31,8 @@
 EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
+EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
+EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting !== 0); });
 EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown !== 0); });
 EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
 EM_JS(double, lumora_js_audio_latency_frames, (), { return Lumora.audioLatencyFrames(); });
@@ -55,6 +58,8 @@ constexpr int64_t kLongestRunUs = 50000;
 // most; the audio callback that may change the word ends the sleep sooner.
 constexpr int64_t kBusySleepUs = 5000;
 constexpr int64_t kFramePeriodUs = 1000000 / 60;
+// How far the program's clock may lag behind the page's (see now_us).
+constexpr int64_t kMaxLagUs = 20000;
 
 struct Input {
     enum Kind { kMove, kDown, kUp, kKey, kShift } kind;
@@ -155,6 +160,7 @@ class WebBackend final : public Backend {
 public:
     WebBackend() {
         epoch_ms_ = emscripten_get_now();
+        lumora_js_set_epoch(epoch_ms_);
         const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
         emscripten_set_mousedown_callback(doc, nullptr, EM_FALSE, on_mouse);
         emscripten_set_mouseup_callback(doc, nullptr, EM_FALSE, on_mouse);
@@ -179,66 +185,102 @@ public:
         lumora_js_show_screen(0);
     }
 
-    int64_t now_us() override {
-        return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
-    }
+    // The program's clock. The page's thread is shared with the browser, which may be busy when
+    // a pause ends (painting, garbage, another task), so a pause often ends a millisecond or a
+    // few late. Then the program's clock reads the pause's own deadline, lagging behind the
+    // page's by that much, up to kMaxLagUs: pauses in a row keep their rhythm, and a tone held
+    // for a pause is stamped at its end, lasting what the program asked for. The lag goes when
+    // the program next waits for input.
+    int64_t now_us() override { return page_us() - lag_us_; }
 
+    // The page shows the canvas only once the program yields, so a poll that does not yield
+    // does not present either: drawing a frame costs milliseconds, which the program would spend
+    // inside whatever it times (a tone started just before).
     void pump() override {
         deliver();
+        if (page_us() - last_yield_us_ < kLongestRunUs) return;
         present_if_due();
-        if (now_us() - last_yield_us_ >= kLongestRunUs) sleep(0, true);
+        sleep(0, true);
     }
 
     void idle() override {
+        lag_us_ = 0;
+        if (audio_running_ && origin_us_ != measured_origin_us_) use_measured_origin();
         deliver();
         present_if_due();
-        int64_t now = now_us();
+        lumora_js_set_waiting(!frame_pending() && inputs().empty());
+        int64_t now = page_us();
         sleep(next_wake(now + kQuietWaitUs) - now, false);
         deliver();
         present_if_due();
     }
 
     void wait_until(int64_t deadline_us) override {
+        lumora_js_set_waiting(0);
+        // A clock that lags catches up by half its lag in each pause: the pause ends that much
+        // sooner on the page's clock, and the program's clock still reads its deadline.
+        const int64_t end_us = deadline_us + lag_us_ / 2;
         for (;;) {
+            // The end first: a present costs milliseconds, which would lengthen the pause (and
+            // a tone the program holds for it). The program's next call presents.
             deliver();
+            if (page_us() >= end_us) break;
             present_if_due();
-            int64_t now = now_us();
-            if (now >= deadline_us) return;
-            sleep(next_wake(deadline_us) - now, true);
+            int64_t now = page_us();
+            if (now >= end_us) break;
+            sleep(next_wake(end_us) - now, true);
         }
+        lag_us_ = std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs);
     }
 
     void busy_read() override {
         deliver();
         present_if_due();
-        int64_t now = now_us();
+        int64_t now = page_us();
         sleep(next_wake(now + kBusySleepUs) - now, false);
     }
 
     // The audio callback: the next `frames` frames of the stream for the page to play.
     const int16_t* render(int frames) {
         audio_buffer_.resize(static_cast<size_t>(std::max(frames, 0)));
-        if (!audio_running_) {
-            // The page's audio has just come up: from here on it keeps the stream going.
-            audio_running_ = true;
-            origin_us_ = now_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
+        // Each request tells where frame 0 lies on the page's clock, by the count of frames
+        // played. Requests come late, by however long the page was busy, but never early: the
+        // earliest one tells best, and a slow rise follows an audio clock a little slower than
+        // the page's. The program's clock lags the page's by up to kMaxLagUs: the latency
+        // covers that.
+        int64_t measured = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
+        if (!audio_running_ || measured < measured_origin_us_) {
+            measured_origin_us_ = measured;
+        } else {
+            measured_origin_us_ += (measured - measured_origin_us_) / 512;
         }
-        // As in the window: each request tells where frame 0 lies on the program's clock, by the
-        // device's count; following it slowly averages out the jitter of the requests.
-        int64_t measured = now_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
-        origin_us_ += (measured - origin_us_) / 8;
-        audio::set_origin(origin_us_, static_cast<int64_t>(lumora_js_audio_latency_frames()));
+        if (!audio_running_) {
+            audio_running_ = true;
+            use_measured_origin();
+        }
         audio::render(audio_buffer_.data(), frames);
         return audio_buffer_.data();
     }
 
 private:
+    // Sounds are placed by the origin; moving it while a tone sounds would change the tone's
+    // length, so it moves only while the program waits for input, between its sounds.
+    void use_measured_origin() {
+        origin_us_ = measured_origin_us_;
+        audio::set_origin(origin_us_, static_cast<int64_t>(lumora_js_audio_latency_frames()));
+    }
+
+    int64_t page_us() const {
+        return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
+    }
+
     void deliver() {
         keep_stream_going();
         std::vector<Input>& queue = inputs();
         if (queue.empty()) return;
         std::vector<Input> pending;
         pending.swap(queue);
+        lumora_js_set_waiting(0);
         for (const Input& in : pending) {
             switch (in.kind) {
                 case Input::kMove: mouse_driver::moved(in.a, in.b); break;
@@ -260,10 +302,11 @@ private:
         if (lumora_js_audio_running()) return;
         if (audio_running_) {
             audio_running_ = false;
-            silent_origin_us_ = now_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
-            audio::set_origin(silent_origin_us_, 0);
+            silent_origin_us_ = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
         }
-        int64_t target = (now_us() - silent_origin_us_) * audio::kSampleRate / 1000000;
+        // Stamps follow the program's clock, which may lag the page's by kMaxLagUs.
+        audio::set_origin(silent_origin_us_, kMaxLagUs * audio::kSampleRate / 1000000);
+        int64_t target = (page_us() - silent_origin_us_) * audio::kSampleRate / 1000000;
         int16_t chunk[4096];
         for (int64_t done = audio::rendered_frames(); done < target; done = audio::rendered_frames()) {
             int64_t n = std::min<int64_t>(target - done, 4096);
@@ -275,13 +318,14 @@ private:
         return open_ && (repaint_ || frame_generation() != presented_generation_);
     }
 
+    // On the page's clock, as are the frame times.
     int64_t next_wake(int64_t deadline_us) const {
         return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
     }
 
     void present_if_due() {
         if (!frame_pending()) return;
-        int64_t now = now_us();
+        int64_t now = page_us();
         if (now < next_frame_us_) return;
         uint64_t generation = frame_generation();
         frame_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
@@ -291,6 +335,7 @@ private:
             p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
         }
         lumora_js_present(reinterpret_cast<const uint8_t*>(frame_.data()));
+        lumora_js_set_waiting(0);
         presented_generation_ = generation;
         repaint_ = false;
         int64_t base = now - next_frame_us_ < kFramePeriodUs ? next_frame_us_ : now;
@@ -306,7 +351,7 @@ private:
         if (us < 0) us = 0;
         double ms = precise ? static_cast<double>(us / 1000) : static_cast<double>((us + 999) / 1000);
         lumora_js_sleep(ms);
-        last_yield_us_ = now_us();
+        last_yield_us_ = page_us();
     }
 
     double epoch_ms_ = 0;
@@ -318,7 +363,9 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<int16_t> audio_buffer_;
     bool audio_running_ = false;
-    int64_t origin_us_ = 0;
+    int64_t origin_us_ = 0;           // in use
+    int64_t measured_origin_us_ = 0;  // as the audio callbacks tell it
+    int64_t lag_us_ = 0;
     int64_t silent_origin_us_ = 0;
 };
 

@@ -45,6 +45,15 @@ var Lumora = (function () {
   // Input or audio that the program may be waiting for has arrived.
   function wake() { if (wakeUp) wakeUp(); }
 
+  // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
+  // whichever yield it ended in; it is no error.
+  window.addEventListener('unhandledrejection', function (e) {
+    if (e.reason instanceof ExitStatus) e.preventDefault();
+  });
+  window.addEventListener('error', function (e) {
+    if (e.error instanceof ExitStatus) e.preventDefault();
+  });
+
   // ---- The screen.
   var canvas = page.canvas || null;
   var context = canvas ? canvas.getContext('2d', {alpha: false}) : null;
@@ -70,7 +79,7 @@ var Lumora = (function () {
 
   // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
   // let a page sound only after a key or a click; until then the back end renders silently.
-  var RATE = 48000, BUFFER = 1024;
+  var RATE = 48000, BUFFER = 512;
   var audio = null, lastCallback = -1e9;
   var capture = null;  // an array of Int16Array chunks while a test records what was played
   function startAudio() {
@@ -105,13 +114,35 @@ var Lumora = (function () {
     return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;
   }
   function audioLatencyFrames() {
-    // One buffer ahead of the callback that renders it, half a buffer for its jitter, and the
-    // context's own way to the speakers.
+    // One buffer ahead of the callback that renders it, the lag the program's clock may have
+    // behind the page's (20 ms), and the context's own way to the speakers.
     var extra = audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
-    return BUFFER + BUFFER / 2 + Math.round(extra * RATE);
+    return BUFFER + Math.round((0.02 + extra) * RATE) + BUFFER / 2;
+  }
+
+  // ?clock=SECONDS: where the system clock starts (whole seconds, digits only).
+  function pageClock() {
+    var text = new URLSearchParams(location.search).get('clock');
+    return text !== null && /^[0-9]{1,15}$/.test(text) ? Number(text) : -1;
+  }
+
+  // What tests and benchmarks read: the program's clock in ms, and whether it waits for input
+  // with everything it drew on the screen (since when, on the page's clock).
+  var epoch = 0, waitingSince = -1, firstWait = -1;
+  function setEpoch(ms) { epoch = ms; }
+  function setWaiting(waiting) {
+    if (!waiting) { waitingSince = -1; return; }
+    if (waitingSince < 0) waitingSince = performance.now();
+    if (firstWait < 0) firstWait = waitingSince;
   }
 
   return {
+    pageClock: pageClock,
+    setEpoch: setEpoch,
+    setWaiting: setWaiting,
+    now: function () { return performance.now() - epoch; },
+    waitingSince: function () { return waitingSince; },
+    firstWait: function () { return firstWait; },
     sleep: sleep,
     wake: wake,
     present: present,
