@@ -53,7 +53,7 @@ function runNative(name, script, dataDir) {
     if (f.endsWith('.dump')) dumps[f.slice(0, -5)] = fs.readFileSync(path.join(dir, f));
   }
   const wav = fs.existsSync(path.join(dir, 'audio.wav')) ? fs.readFileSync(path.join(dir, 'audio.wav')) : null;
-  return {status: run.status, stderr: run.stderr, dumps, wav};
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr, dumps, wav};
 }
 
 // The 16-bit samples of a WAV file the native runner wrote (mono, data chunk last).
@@ -76,9 +76,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function open(context, url) {
   const page = await context.newPage();
   await page.setViewport({width: 1300, height: 1040});
-  const errors = [];
+  const errors = [], console = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => console.push(m.text()));
   page.errors = errors;
+  page.console = console;
   await page.evaluateOnNewDocument(() => {
     window.__inputs = [];
     const note = (e) => {
@@ -273,7 +275,8 @@ test('a game on the speaker alone: "Sound Blaster not detected." and tones to th
     const run = runNative('speaker', scriptOf(game.inputs, game.marks), dir);
     for (const name of ['title', 'picked', 'drawn']) assertScreen(name, game.screens[name], run.dumps[name]);
     assertAudio('tones', game.audio, until(wavSamples(run.wav), game.marks.drawn));
-    assert.ok(run.stderr.includes('Sound Blaster not detected.'));
+    assert.ok(run.stdout.includes('Sound Blaster not detected.'), 'the native run found a card');
+    assert.ok(page.console.includes('Sound Blaster not detected.'), 'the page found a card');
   } finally {
     await server.close();
   }
