@@ -11,9 +11,11 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: lumora [--data DIR] [--audio FILE.wav] [--paytable]\n"
+    "Usage: lumora [--data DIR] [--audio FILE.wav] [--record FILE | --replay FILE]\n"
+    "       lumora --paytable\n"
     "       lumora --headless [--script FILE] [--clock SECONDS] [--no-mouse] [--log FILE]\n"
     "                         [--audio FILE.wav] [--data DIR]\n"
+    "       lumora --headless --replay FILE [--log FILE] [--audio FILE.wav] [--data DIR]\n"
     "\n"
     "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse, put in 1 to 5 coins\n"
     "and press PLAY.\n"
@@ -22,6 +24,11 @@ const char kHelp[] =
     "  --data DIR        run in DIR and load the game's files from there (default: the current\n"
     "                    directory when it holds KENO.DAT, else where the game was installed)\n"
     "  --audio FILE.wav  also record everything the speaker and the sound card play\n"
+    "  --record FILE     write what you do in the window to FILE, a recording that\n"
+    "                    'lumora --headless --replay FILE' plays again exactly\n"
+    "  --replay FILE     play a recording: in the window at its own pace, for you to watch;\n"
+    "                    with --headless the same game byte for byte, saying so when the game\n"
+    "                    goes differently from the recording (status 6)\n"
     "  --paytable        print the pay table with the odds of every paying catch, and end\n"
     "  --help            show this text, and end\n"
     "\n"
@@ -52,6 +59,7 @@ const char kHelp[] =
     "  shot FILE.png     the screen as a person sees it, pointer included\n"
     "  dump FILE         307200 bytes, one colour index a pixel, row by row from the top left\n"
     "  wait              nothing; lets the clock run to T\n"
+    "  close             the window is closed: the program ends as it does then\n"
     "Relative file names are taken from the directory lumora was started in.\n"
     "\n"
     "Log: one line an event, 'T KIND ARGS', T in virtual milliseconds:\n"
@@ -70,6 +78,7 @@ const char kHelp[] =
     "   3  no mouse\n"
     "   4  KENO.DAT is missing, short or damaged\n"
     "   5  no screen for the game window\n"
+    "   6  a replay went differently from its recording\n"
     "  90  headless: the script was used up\n";
 
 [[noreturn]] void usage_error(const std::string& what) {
@@ -97,6 +106,7 @@ namespace host {
 Options parse_command_line(int argc, char** argv) {
     Options o;
     const char* headless_only = nullptr;
+    bool clock_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string name = arg, value;
@@ -135,6 +145,7 @@ Options parse_command_line(int argc, char** argv) {
             if (!seconds(text, o.clock))
                 usage_error("--clock '" + text + "' is not a whole number of seconds from 0 up");
             headless_only = "--clock";
+            clock_given = true;
         } else if (name == "--no-mouse") {
             flag();
             o.no_mouse = true;
@@ -146,6 +157,10 @@ Options parse_command_line(int argc, char** argv) {
             o.audio = take("a .wav file");
         } else if (name == "--data") {
             o.data = take("a directory");
+        } else if (name == "--record") {
+            o.record = take("a file to record to");
+        } else if (name == "--replay") {
+            o.replay = take("a recording");
         } else if (arg.rfind('-', 0) == 0 && arg.size() > 1) {
             usage_error("unknown option '" + name + "'");
         } else {
@@ -154,6 +169,12 @@ Options parse_command_line(int argc, char** argv) {
     }
     if (headless_only && !o.headless)
         usage_error(std::string(headless_only) + " works only with --headless");
+    if (!o.record.empty() && o.headless)
+        usage_error("--record works only in the window; a headless run is its script already");
+    if (!o.record.empty() && !o.replay.empty())
+        usage_error("--record and --replay do not go together");
+    if (!o.replay.empty() && (!o.script.empty() || clock_given))
+        usage_error("--replay brings its own script and clock; leave out --script and --clock");
     return o;
 }
 

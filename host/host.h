@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/ega_palette.h"
+
 namespace host {
 
 // ---- Configuration ----------------------------------------------------------------------------
@@ -34,6 +36,8 @@ struct Options {
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
     std::string data;        // --data DIR: run in DIR, load the data files from there
+    std::string record;      // --record FILE: write what the player does as a recording (window)
+    std::string replay;      // --replay FILE: play a recording (its script and its clock)
 };
 
 // Sets the machine up for a run; must come before any other service. The program's boot does it
@@ -62,11 +66,10 @@ void close_screen();
 uint8_t* video_memory();
 void video_changed();
 
-// The 16 palette registers, each an EGA colour value 0..63 (bits: 0 blue, 1 green, 2 red,
-// 3 secondary blue, 4 secondary green, 5 secondary red). Defaults: 0 1 2 3 4 5 20 7 56..63.
+// The 16 palette registers, each an EGA colour value 0..63 (formats/ega_palette.h); they start
+// as kDefaultPalette.
 int palette_register(int index);
 void set_palette_register(int index, int ega_colour);
-constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // ---- Keyboard ---------------------------------------------------------------------------------
 

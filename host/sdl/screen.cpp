@@ -162,11 +162,7 @@ void Screen::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-uint32_t Screen::window_id() const {
-    return window_ ? SDL_GetWindowID(window_) : 0;
-}
-
-void save_screenshot() {
+std::string save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
 
@@ -186,10 +182,12 @@ void save_screenshot() {
                      base.c_str());
     } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error)) {
         std::fprintf(stderr, "lumora: screenshot saved to %s\n", path.c_str());
+        return path;
     } else {
         std::fprintf(stderr, "lumora: cannot save the screenshot to %s: %s\n", path.c_str(),
                      error.c_str());
     }
+    return "";
 }
 
 }  // namespace host::sdl

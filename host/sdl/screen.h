@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -35,7 +36,6 @@ public:
 
     // The display's refresh rate in Hz (60 when the display does not say).
     int refresh_hz() const { return refresh_hz_; }
-    uint32_t window_id() const;
 
 private:
     bool create_texture();
@@ -49,7 +49,8 @@ private:
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory
 // ($XDG_PICTURES_DIR, else ~/Pictures, else $HOME, else the directory the program was started
-// in) and says where, or why not, in one line on the error stream.
-void save_screenshot();
+// in) and says where, or why not, in one line on the error stream. Gives the file's path, or ""
+// when none was written.
+std::string save_screenshot();
 
 }  // namespace host::sdl

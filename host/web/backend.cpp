@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/audio.h"
@@ -23,7 +25,7 @@
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/machine.h"
-#include "host/mouse_driver.h"
+#include "host/timeline.h"
 #include "host/web/keymap.h"
 #include "host/web/web.h"
 
@@ -161,6 +163,9 @@ public:
     WebBackend() {
         epoch_ms_ = emscripten_get_now();
         lumora_js_set_epoch(epoch_ms_);
+        // The page takes its own screenshots (its button), and a closed tab takes the program
+        // with it: neither comes as input.
+        timeline::set_window_actions({[] { return std::string(); }, [] { std::exit(0); }});
         const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
         emscripten_set_mousedown_callback(doc, nullptr, EM_FALSE, on_mouse);
         emscripten_set_mouseup_callback(doc, nullptr, EM_FALSE, on_mouse);
@@ -281,18 +286,31 @@ private:
         std::vector<Input> pending;
         pending.swap(queue);
         lumora_js_set_waiting(0);
+        // Input goes to the program's timeline, which hands it to the machine when the program
+        // may take it, as in the window.
         for (const Input& in : pending) {
+            script::Event e{};
             switch (in.kind) {
-                case Input::kMove: mouse_driver::moved(in.a, in.b); break;
-                case Input::kDown: mouse_driver::pressed(in.a, in.b, in.c); break;
-                case Input::kUp: mouse_driver::released(in.a, in.b, in.c); break;
-                case Input::kShift: keyboard::set_shift_flags(static_cast<uint8_t>(in.a)); break;
+                case Input::kMove: e.verb = script::Verb::move; e.x = in.a; e.y = in.b; break;
+                case Input::kDown:
+                case Input::kUp:
+                    e.verb = in.kind == Input::kDown ? script::Verb::down : script::Verb::up;
+                    e.value = in.a;
+                    e.x = in.b;
+                    e.y = in.c;
+                    break;
+                case Input::kShift:
+                    keyboard::set_shift_flags(static_cast<uint8_t>(in.a));
+                    continue;
                 case Input::kKey:
-                    if (in.a == web::DosKey::kCharacter) keyboard::push(in.b);
-                    if (in.a == web::DosKey::kExtended) keyboard::push_extended(in.b);
+                    e.verb = in.a == web::DosKey::kCharacter ? script::Verb::key
+                                                               : script::Verb::key_extended;
+                    e.value = in.b;
                     break;
             }
+            timeline::arrived(e);
         }
+        timeline::pump();
     }
 
     // Until the page may play sound (browsers wait for the first key or click), or when it never
@@ -320,6 +338,7 @@ private:
 
     // On the page's clock, as are the frame times.
     int64_t next_wake(int64_t deadline_us) const {
+        deadline_us = std::min(deadline_us, timeline::wake_us());
         return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
     }
 

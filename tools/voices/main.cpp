@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_card.h"
 #include "formats/voc.h"
+#include "formats/voice_driver.h"
 #include "tools/voices/synth.h"
 
 namespace {
