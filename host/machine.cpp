@@ -77,7 +77,12 @@ int exit_status = 0;
 bool exit_begun = false;
 
 void at_exit_hook() {
-    finish_files(exit_status, true);
+    int end = finish_files(exit_status, true);
+    if (end != exit_status) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(end);
+    }
 }
 #else
 // Runs at std::exit (return from main included), after the static destructors of everything
@@ -90,6 +95,7 @@ void on_exit_hook(int status, void*) {
         ::_exit(end);
     }
 }
+#endif
 
 // What the system clock reads now, in ms since 1970, and the local time's offset from UTC.
 void read_system_clock(int64_t& ms, int& zone_s) {
@@ -100,7 +106,6 @@ void read_system_clock(int64_t& ms, int& zone_s) {
     ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     zone_s = int(local.tm_gmtoff);
 }
-#endif
 
 bool has_keno_dat(const std::string& dir) {
     return ::access((dir + "KENO.DAT").c_str(), R_OK) == 0;

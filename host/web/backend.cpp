@@ -34,8 +34,8 @@ EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
-EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting !== 0); });
-EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown !== 0); });
+EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
+EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
 EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
 EM_JS(double, lumora_js_audio_latency_frames, (), { return Lumora.audioLatencyFrames(); });
 // Where the screen lies in the page's client coordinates: x, y, width, height.
@@ -91,10 +91,14 @@ bool screen_point(long client_x, long client_y, int& x, int& y) {
 // The browser's buttons to the driver's: 0 left, 1 right, 2 centre; -1 for the others.
 int driver_button(unsigned short button) {
     switch (button) {
-        case 0: return 0;
-        case 2: return 1;
-        case 1: return 2;
-        default: return -1;
+    case 0:
+        return 0;
+    case 2:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -108,25 +112,25 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
     int x = 0, y = 0;
     bool inside = screen_point(e->clientX, e->clientY, x, y);
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            queue({Input::kMove, x, y});
-            return EM_FALSE;
-        case EMSCRIPTEN_EVENT_MOUSEDOWN: {
-            // Presses count on the screen only: the page's own buttons are not the game's.
-            int button = driver_button(e->button);
-            if (!inside || button < 0) return EM_FALSE;
-            queue({Input::kDown, button, x, y});
-            return EM_TRUE;
-        }
-        case EMSCRIPTEN_EVENT_MOUSEUP: {
-            // Releases count anywhere, so that a button let go beside the screen is up again.
-            int button = driver_button(e->button);
-            if (button < 0) return EM_FALSE;
-            queue({Input::kUp, button, x, y});
-            return inside ? EM_TRUE : EM_FALSE;
-        }
-        default:
-            return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        queue({Input::kMove, x, y});
+        return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN: {
+        // Presses count on the screen only: the page's own buttons are not the game's.
+        int button = driver_button(e->button);
+        if (!inside || button < 0) return EM_FALSE;
+        queue({Input::kDown, button, x, y});
+        return EM_TRUE;
+    }
+    case EMSCRIPTEN_EVENT_MOUSEUP: {
+        // Releases count anywhere, so that a button let go beside the screen is up again.
+        int button = driver_button(e->button);
+        if (button < 0) return EM_FALSE;
+        queue({Input::kUp, button, x, y});
+        return inside ? EM_TRUE : EM_FALSE;
+    }
+    default:
+        return EM_FALSE;
     }
 }
 
@@ -291,22 +295,26 @@ private:
         for (const Input& in : pending) {
             script::Event e{};
             switch (in.kind) {
-                case Input::kMove: e.verb = script::Verb::move; e.x = in.a; e.y = in.b; break;
-                case Input::kDown:
-                case Input::kUp:
-                    e.verb = in.kind == Input::kDown ? script::Verb::down : script::Verb::up;
-                    e.value = in.a;
-                    e.x = in.b;
-                    e.y = in.c;
-                    break;
-                case Input::kShift:
-                    keyboard::set_shift_flags(static_cast<uint8_t>(in.a));
-                    continue;
-                case Input::kKey:
-                    e.verb = in.a == web::DosKey::kCharacter ? script::Verb::key
-                                                               : script::Verb::key_extended;
-                    e.value = in.b;
-                    break;
+            case Input::kMove:
+                e.verb = script::Verb::move;
+                e.x = in.a;
+                e.y = in.b;
+                break;
+            case Input::kDown:
+            case Input::kUp:
+                e.verb = in.kind == Input::kDown ? script::Verb::down : script::Verb::up;
+                e.value = in.a;
+                e.x = in.b;
+                e.y = in.c;
+                break;
+            case Input::kShift:
+                keyboard::set_shift_flags(static_cast<uint8_t>(in.a));
+                continue;
+            case Input::kKey:
+                e.verb = in.a == web::DosKey::kCharacter ? script::Verb::key
+                                                         : script::Verb::key_extended;
+                e.value = in.b;
+                break;
             }
             timeline::arrived(e);
         }
@@ -326,7 +334,8 @@ private:
         audio::set_origin(silent_origin_us_, kMaxLagUs * audio::kSampleRate / 1000000);
         int64_t target = (page_us() - silent_origin_us_) * audio::kSampleRate / 1000000;
         int16_t chunk[4096];
-        for (int64_t done = audio::rendered_frames(); done < target; done = audio::rendered_frames()) {
+        for (int64_t done = audio::rendered_frames(); done < target;
+             done = audio::rendered_frames()) {
             int64_t n = std::min<int64_t>(target - done, 4096);
             audio::render(chunk, static_cast<int>(n));
         }
@@ -368,7 +377,8 @@ private:
         // The program's last destructors may still ask for input: no yield from inside exit.
         if (exiting()) return;
         if (us < 0) us = 0;
-        double ms = precise ? static_cast<double>(us / 1000) : static_cast<double>((us + 999) / 1000);
+        double ms = precise ? static_cast<double>(us / 1000)
+                            : static_cast<double>((us + 999) / 1000);
         lumora_js_sleep(ms);
         last_yield_us_ = page_us();
     }

@@ -32,11 +32,11 @@ struct Named {
 
 // Keys with a name that give an extended code.
 const Named kExtended[] = {
-    {"F1", 59},       {"F2", 60},        {"F3", 61},      {"F4", 62},    {"F5", 63},
-    {"F6", 64},       {"F7", 65},        {"F8", 66},      {"F9", 67},    {"F10", 68},
-    {"F11", 133},     {"Home", 71},      {"ArrowUp", 72}, {"PageUp", 73}, {"ArrowLeft", 75},
-    {"ArrowRight", 77}, {"End", 79},     {"ArrowDown", 80}, {"PageDown", 81},
-    {"Insert", 82},   {"Delete", 83},
+    {"F1", 59},         {"F2", 60},   {"F3", 61},        {"F4", 62},       {"F5", 63},
+    {"F6", 64},         {"F7", 65},   {"F8", 66},        {"F9", 67},       {"F10", 68},
+    {"F11", 133},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75},
+    {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},
+    {"Delete", 83},
 };
 
 }  // namespace

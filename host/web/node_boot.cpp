@@ -11,9 +11,8 @@
 
 EM_JS(int, lumora_js_argument_count, (), { return arguments_.length; });
 EM_JS(int, lumora_js_argument_size, (int i), { return lengthBytesUTF8(arguments_[i]) + 1; });
-EM_JS(void, lumora_js_argument, (int i, char* out, int size), {
-    stringToUTF8(arguments_[i], out, size);
-});
+EM_JS(void, lumora_js_argument, (int i, char* out, int size),
+      { stringToUTF8(arguments_[i], out, size); });
 
 namespace {
 
