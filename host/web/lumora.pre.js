@@ -79,7 +79,7 @@ var Lumora = (function () {
 
   // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
   // let a page sound only after a key or a click; until then the back end renders silently.
-  var RATE = 48000, BUFFER = 512;
+  var RATE = 48000, BUFFER = 1024;
   var audio = null, lastCallback = -1e9;
   var capture = null;  // an array of Int16Array chunks while a test records what was played
   function startAudio() {

@@ -31,8 +31,10 @@ async function launch() {
                 '--disable-backgrounding-occluded-windows'];
   // Chromium's sandbox needs user namespaces that root does not get.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // A call that hangs fails within a minute, not puppeteer's default three.
   const browser = await puppeteer.launch({executablePath: findChromium(), args, headless: true,
-                                          pipe: true, userDataDir: profile});
+                                          pipe: true, userDataDir: profile,
+                                          protocolTimeout: 60000});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

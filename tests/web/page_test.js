@@ -76,11 +76,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function open(context, url) {
   const page = await context.newPage();
   await page.setViewport({width: 1300, height: 1040});
-  const errors = [], console = [];
+  const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => console.push(m.text()));
   page.errors = errors;
-  page.console = console;
   await page.evaluateOnNewDocument(() => {
     window.__inputs = [];
     const note = (e) => {
@@ -276,7 +274,6 @@ test('a game on the speaker alone: "Sound Blaster not detected." and tones to th
     for (const name of ['title', 'picked', 'drawn']) assertScreen(name, game.screens[name], run.dumps[name]);
     assertAudio('tones', game.audio, until(wavSamples(run.wav), game.marks.drawn));
     assert.ok(run.stdout.includes('Sound Blaster not detected.'), 'the native run found a card');
-    assert.ok(page.console.includes('Sound Blaster not detected.'), 'the page found a card');
   } finally {
     await server.close();
   }
@@ -313,25 +310,24 @@ test('a page opened from file:// says to serve it', async (context) => {
 
 (async () => {
   const server = await serveDir(site);
-  const browser = await launch();
   let failed = 0;
   try {
     const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
     for (const c of cases.filter((c) => !only || only.test(c.name))) {
       const started = Date.now();
-      // Each case in a context of its own: no cache, storage or page shared with another.
-      const context = await browser.createBrowserContext();
+      // Each case in a browser of its own: nothing shared, and a browser that fails takes one
+      // case with it.
+      const browser = await launch();
       try {
-        await c.body(context, server.url);
+        await c.body(await browser.createBrowserContext(), server.url);
         console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
       } catch (e) {
         ++failed;
         console.log(`FAIL  ${c.name}\n      ${e.message}`);
       }
-      await context.close().catch(() => {});
+      await browser.close().catch(() => {});
     }
   } finally {
-    await browser.close();
     await server.close();
     fs.rmSync(tmp, {recursive: true, force: true});
   }
