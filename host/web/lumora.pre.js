@@ -79,7 +79,7 @@ var Lumora = (function () {
 
   // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
   // let a page sound only after a key or a click; until then the back end renders silently.
-  var RATE = 48000, BUFFER = 1024;
+  var RATE = 48000, BUFFER = 512;
   var audio = null, lastCallback = -1e9;
   var capture = null;  // an array of Int16Array chunks while a test records what was played
   function startAudio() {
@@ -114,10 +114,10 @@ var Lumora = (function () {
     return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;
   }
   function audioLatencyFrames() {
-    // One buffer ahead of the callback that renders it, the lag the program's clock may have
-    // behind the page's (20 ms), and the context's own way to the speakers.
+    // One buffer ahead of the callback that renders it, one more for its jitter, the lag the
+    // program's clock may have behind the page's (20 ms), and the context's own way out.
     var extra = audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
-    return BUFFER + Math.round((0.02 + extra) * RATE) + BUFFER / 2;
+    return 2 * BUFFER + Math.round((0.02 + extra) * RATE);
   }
 
   // ?clock=SECONDS: where the system clock starts (whole seconds, digits only).
