@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds Lumora with its tests and runs every test: unit tests, whole
-# games through the headless runner, the SDL back end in a real X window under Xvfb, and short
-# fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
+# games through the headless runner, the SDL back end in a real X window under Xvfb, short fuzzing
+# runs of the file readers (with clang's libFuzzer), and the web version (its headless runner
+# under Node against the native one, its page in headless Chromium). A third build, with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs the whole program on damaged files, under bad conditions
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
 # A fourth, with ThreadSanitizer, runs the unit, window and end-to-end tests, where the audio
@@ -37,6 +38,11 @@ cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardenin
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread -DLUMORA_TESTS=ON \
   -DLUMORA_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$jobs"
+
+# The web version, over the native build's data files: its runner against the native one, and
+# the page in headless Chromium.
+scripts/build-web
+tests/web/run.sh build build-web || status=1
 
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 # The sanitized whole-program runs are the ASan build's; here every other test, threads and all,

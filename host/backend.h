@@ -32,6 +32,11 @@ public:
     // SDL: blocks until an event arrives or the next frame is due. Headless: moves the virtual
     // clock to the next scripted event and delivers it; with the script used up, ends the run.
     virtual void idle() = 0;
+
+    // The program found a driver's word still set, and may be spinning on it (DriverWord). The
+    // browser yields for a moment, so that its audio, which clears the word, can run; elsewhere
+    // the driver's side runs by itself and nothing needs doing.
+    virtual void busy_read() {}
 };
 
 // The back end chosen by configure().

@@ -18,6 +18,7 @@
 // - All services are for the program's main thread, except where noted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,7 @@ struct Options {
     bool headless = false;   // --headless: virtual clock, no window, no audio device
     std::string script;      // --script FILE: input events (headless)
     long clock = 0;          // --clock SECONDS: what time() returns at start (headless)
+    bool clock_given = false;  // the clock starts at `clock` in a window too (the page's ?clock=)
     bool no_mouse = false;   // --no-mouse: the mouse driver reports no mouse
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
@@ -90,7 +92,8 @@ uint8_t shift_flags();
 
 // Waits `ms` milliseconds, deadline-based on a monotonic clock (virtual time when headless).
 void delay(unsigned ms);
-// Seconds of the system clock, as time(NULL) gives them (headless: --clock plus virtual time).
+// Seconds of the system clock, as time(NULL) gives them (headless: --clock plus virtual time;
+// with clock_given: `clock` plus the time since the start).
 long time_seconds();
 // DOS int 21h service 2Ch: the time of day. Safe to call from the mouse event handler.
 struct TimeOfDay { int hours, minutes, seconds, hundredths; };
@@ -123,6 +126,26 @@ uint32_t far_extent(const void* p);
 // A far address (segment in the high word, offset in the low) for a routine that a driver may
 // call back; the same routine always gets the same address. 0 is the null address.
 uint32_t far_proc(void (*routine)());
+
+// A word in the program's memory that a driver writes from its interrupt side (the voice status
+// word) while the program reads it, perhaps in a loop of its own until it changes. The driver's
+// side sees a plain std::atomic<uint16_t> at the same address. Reading it non-zero lets the
+// machine run a little (driver_word_busy): on the real machine the interrupt came by itself, and
+// in the browser, where audio plays only while the program yields, this is the yield.
+class DriverWord {
+public:
+    constexpr DriverWord(uint16_t value = 0) : value_(value) {}
+    DriverWord(const DriverWord&) = delete;
+    DriverWord& operator=(const DriverWord&) = delete;
+    operator uint16_t() const { return read(); }
+    uint16_t read() const;
+    uint16_t load() const { return value_.load(); }
+    void store(uint16_t value) { value_.store(value); }
+
+private:
+    std::atomic<uint16_t> value_;
+};
+static_assert(sizeof(DriverWord) == sizeof(std::atomic<uint16_t>));
 
 // A far call to a loaded driver image's entry point, registers in and out. The sound card's voice
 // driver answers when `entry` is the start of an image it recognises (the CT-VOICE.DRV the build

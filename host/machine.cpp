@@ -80,6 +80,21 @@ int finish_files(int status, bool log_exit) {
     return final_status(status);
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library has no on_exit, and its atexit hooks learn no status: the program is
+// linked with --wrap=exit, so that every std::exit passes here first and leaves its status.
+int exit_status = 0;
+bool exit_begun = false;
+
+void at_exit_hook() {
+    int end = finish_files(exit_status, true);
+    if (end != exit_status) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(end);
+    }
+}
+#else
 // Runs at std::exit (return from main included), after the static destructors of everything
 // constructed after configure(): the game's `mouse` is gone by then, the machine is not.
 void on_exit_hook(int status, void*) {
@@ -90,6 +105,7 @@ void on_exit_hook(int status, void*) {
         ::_exit(end);
     }
 }
+#endif
 
 // What the system clock reads now, in ms since 1970, and the local time's offset from UTC.
 void read_system_clock(int64_t& ms, int& zone_s) {
@@ -218,7 +234,7 @@ void configure(const Options& options) {
         if (!recording::load(options.replay, message)) fail_start(message);
         origin_ms = recording::loaded().origin_ms;
         zone_s = recording::loaded().zone_s;
-    } else if (!options.headless) {
+    } else if (!options.headless && !options.clock_given) {
         read_system_clock(origin_ms, zone_s);
     }
 
@@ -247,7 +263,11 @@ void configure(const Options& options) {
     }
 
     if (!m.exit_hook) {
+#ifdef __EMSCRIPTEN__
+        std::atexit(at_exit_hook);
+#else
         ::on_exit(on_exit_hook, nullptr);
+#endif
         m.exit_hook = true;
     }
 }
@@ -270,6 +290,12 @@ Backend& backend() {
         configure(headless);
     }
     return *m.backend;
+}
+
+uint16_t DriverWord::read() const {
+    if (value_.load() == 0) return 0;
+    backend().busy_read();
+    return value_.load();
 }
 
 const std::string& start_directory() {
@@ -296,4 +322,21 @@ void terminate(int status) {
     end_run(status, true);
 }
 
+bool exiting() {
+#ifdef __EMSCRIPTEN__
+    return exit_begun || machine().ended;
+#else
+    return machine().ended;
+#endif
+}
+
 }  // namespace host
+
+#ifdef __EMSCRIPTEN__
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    host::exit_status = status;
+    host::exit_begun = true;
+    __real_exit(status);
+}
+#endif

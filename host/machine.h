@@ -48,6 +48,10 @@ uint64_t input_asked();
 // program never reads) does not keep it from idling.
 bool still_asked(uint64_t mark);
 
+// True once the program has begun to end (std::exit or a terminate): a back end then lets no
+// more time pass by yielding, the program's last destructors running.
+bool exiting();
+
 // The directory the program was started in, with a trailing '/'; paths the user gave relative to
 // it keep meaning the same file after the machine enters the data directory.
 const std::string& start_directory();

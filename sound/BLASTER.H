@@ -3,12 +3,13 @@
 // its one far entry point, and voice files in the published VOC format held in far memory.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "host/host.h"
+
 // The voice status word: the driver keeps it non-zero while a voice plays and sets it to 0 when
-// the voice has ended. The driver writes it from its own interrupt side, so it is atomic.
-typedef std::atomic<uint16_t> status_type;
+// the voice has ended. The driver writes it from its own interrupt side.
+typedef host::DriverWord status_type;
 // Far address of a voice buffer: a voice file's image, header in bytes 0 to 25, data blocks from 26.
 typedef unsigned char* sbvoc_type;
 

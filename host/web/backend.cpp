@@ -1,0 +1,417 @@
+// The web back end: the page's canvas for the screen, its key and mouse events, Web Audio for the
+// one mixed stream, the browser's monotonic clock.
+//
+// The program runs on the page's only thread, so every wait is a yield to the browser (Asyncify
+// unwinds the program's stack and rewinds it when the wait is over): a pause sleeps until its
+// deadline, a poll that finds nothing sleeps until input arrives or the next frame is due, and a
+// program that keeps busy for long without asking for input still yields now and then. The screen
+// is presented just before a yield, when what it shows changed, at most once per frame. Events,
+// the audio callback and painting all happen during those yields. Input that arrives meanwhile is
+// queued and handed to the machine from the program's own next host call, as the window does.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/backend.h"
+#include "host/frame.h"
+#include "host/host.h"
+#include "host/keyboard_buffer.h"
+#include "host/machine.h"
+#include "host/timeline.h"
+#include "host/web/keymap.h"
+#include "host/web/web.h"
+
+// The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
+EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
+EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
+EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
+EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
+EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
+EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
+EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
+EM_JS(double, lumora_js_audio_latency_frames, (), { return Lumora.audioLatencyFrames(); });
+// Where the screen lies in the page's client coordinates: x, y, width, height.
+EM_JS(void, lumora_js_screen_rect, (double* rect), {
+    var r = Lumora.screenRect();
+    HEAPF64[rect >> 3] = r.left;
+    HEAPF64[(rect >> 3) + 1] = r.top;
+    HEAPF64[(rect >> 3) + 2] = r.width;
+    HEAPF64[(rect >> 3) + 3] = r.height;
+});
+
+namespace host {
+namespace {
+
+// A poll that finds nothing, with no frame waiting to be shown, sleeps at most this long; input
+// ends the sleep at once.
+constexpr int64_t kQuietWaitUs = 100000;
+// A program that neither waits nor finds its input queries empty for this long still yields, so
+// that the page stays alive and its audio keeps playing.
+constexpr int64_t kLongestRunUs = 50000;
+// A busy read of a driver's word (the program spinning on the voice status) sleeps this long at
+// most; the audio callback that may change the word ends the sleep sooner.
+constexpr int64_t kBusySleepUs = 5000;
+constexpr int64_t kFramePeriodUs = 1000000 / 60;
+// How far the program's clock may lag behind the page's (see now_us).
+constexpr int64_t kMaxLagUs = 20000;
+
+struct Input {
+    enum Kind { kMove, kDown, kUp, kKey, kShift } kind;
+    int a = 0, b = 0, c = 0;  // move: x y; down, up: button x y; key: kind code; shift: flags
+};
+
+// Filled by the browser's event callbacks, which run while the program is yielding; emptied by
+// the program's own host calls.
+std::vector<Input>& inputs() {
+    static std::vector<Input>& queue = *new std::vector<Input>;
+    return queue;
+}
+
+// The screen position of a client point, clamped to the screen; false when it lies outside.
+bool screen_point(long client_x, long client_y, int& x, int& y) {
+    double r[4];
+    lumora_js_screen_rect(r);
+    if (r[2] <= 0 || r[3] <= 0) return false;
+    double sx = (client_x - r[0]) * kScreenWidth / r[2];
+    double sy = (client_y - r[1]) * kScreenHeight / r[3];
+    bool inside = sx >= 0 && sy >= 0 && sx < kScreenWidth && sy < kScreenHeight;
+    x = std::clamp(static_cast<int>(sx), 0, kScreenWidth - 1);
+    y = std::clamp(static_cast<int>(sy), 0, kScreenHeight - 1);
+    return inside;
+}
+
+// The browser's buttons to the driver's: 0 left, 1 right, 2 centre; -1 for the others.
+int driver_button(unsigned short button) {
+    switch (button) {
+    case 0:
+        return 0;
+    case 2:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// Queues input for the program and ends the sleep it may be in.
+void queue(const Input& in) {
+    inputs().push_back(in);
+    lumora_js_wake();
+}
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
+    int x = 0, y = 0;
+    bool inside = screen_point(e->clientX, e->clientY, x, y);
+    switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        queue({Input::kMove, x, y});
+        return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN: {
+        // Presses count on the screen only: the page's own buttons are not the game's.
+        int button = driver_button(e->button);
+        if (!inside || button < 0) return EM_FALSE;
+        queue({Input::kDown, button, x, y});
+        return EM_TRUE;
+    }
+    case EMSCRIPTEN_EVENT_MOUSEUP: {
+        // Releases count anywhere, so that a button let go beside the screen is up again.
+        int button = driver_button(e->button);
+        if (button < 0) return EM_FALSE;
+        queue({Input::kUp, button, x, y});
+        return inside ? EM_TRUE : EM_FALSE;
+    }
+    default:
+        return EM_FALSE;
+    }
+}
+
+web::Modifiers modifiers(const EmscriptenKeyboardEvent* e) {
+    web::Modifiers m;
+    m.shift = e->shiftKey;
+    m.ctrl = e->ctrlKey;
+    m.alt = e->altKey;
+    m.meta = e->metaKey;
+    m.caps_lock = EM_ASM_INT({ return Lumora.lastKeyState("CapsLock"); }) != 0;
+    m.num_lock = EM_ASM_INT({ return Lumora.lastKeyState("NumLock"); }) != 0;
+    return m;
+}
+
+// Keys the game gets are the page's no more: they neither scroll it nor reach its shortcuts.
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
+    web::Modifiers mod = modifiers(e);
+    queue({Input::kShift, web::bios_shift_flags(mod)});
+    if (type != EMSCRIPTEN_EVENT_KEYDOWN) return EM_FALSE;
+    web::DosKey key = web::dos_key(e->key, e->code, mod);
+    if (key.kind == web::DosKey::kNone) return EM_FALSE;
+    queue({Input::kKey, key.kind, key.code});
+    return EM_TRUE;
+}
+
+// The right button opens no menu over the screen.
+EM_BOOL swallow(int, const EmscriptenMouseEvent* e, void*) {
+    int x = 0, y = 0;
+    return screen_point(e->clientX, e->clientY, x, y) ? EM_TRUE : EM_FALSE;
+}
+
+class WebBackend final : public Backend {
+public:
+    WebBackend() {
+        epoch_ms_ = emscripten_get_now();
+        lumora_js_set_epoch(epoch_ms_);
+        // The page takes its own screenshots (its button), and a closed tab takes the program
+        // with it: neither comes as input.
+        timeline::set_window_actions({[] { return std::string(); }, [] { std::exit(0); }});
+        const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+        emscripten_set_mousedown_callback(doc, nullptr, EM_FALSE, on_mouse);
+        emscripten_set_mouseup_callback(doc, nullptr, EM_FALSE, on_mouse);
+        emscripten_set_mousemove_callback(doc, nullptr, EM_FALSE, on_mouse);
+        emscripten_set_dblclick_callback(doc, nullptr, EM_FALSE, swallow);
+        emscripten_set_keydown_callback(doc, nullptr, EM_FALSE, on_key);
+        emscripten_set_keyup_callback(doc, nullptr, EM_FALSE, on_key);
+        silent_origin_us_ = 0;
+        audio::set_origin(0, 0);
+    }
+
+    bool open_screen() override {
+        lumora_js_show_screen(1);
+        open_ = true;
+        repaint_ = true;
+        pump();
+        return true;
+    }
+
+    void close_screen() override {
+        open_ = false;
+        lumora_js_show_screen(0);
+    }
+
+    // The program's clock. The page's thread is shared with the browser, which may be busy when
+    // a pause ends (painting, garbage, another task), so a pause often ends a millisecond or a
+    // few late. Then the program's clock reads the pause's own deadline, lagging behind the
+    // page's by that much, up to kMaxLagUs: pauses in a row keep their rhythm, and a tone held
+    // for a pause is stamped at its end, lasting what the program asked for. The lag goes when
+    // the program next waits for input.
+    int64_t now_us() override { return page_us() - lag_us_; }
+
+    // The page shows the canvas only once the program yields, so a poll that does not yield
+    // does not present either: drawing a frame costs milliseconds, which the program would spend
+    // inside whatever it times (a tone started just before).
+    void pump() override {
+        deliver();
+        if (page_us() - last_yield_us_ < kLongestRunUs) return;
+        present_if_due();
+        sleep(0, true);
+    }
+
+    void idle() override {
+        lag_us_ = 0;
+        if (audio_running_ && origin_us_ != measured_origin_us_) use_measured_origin();
+        deliver();
+        present_if_due();
+        lumora_js_set_waiting(!frame_pending() && inputs().empty());
+        int64_t now = page_us();
+        sleep(next_wake(now + kQuietWaitUs) - now, false);
+        deliver();
+        present_if_due();
+    }
+
+    void wait_until(int64_t deadline_us) override {
+        lumora_js_set_waiting(0);
+        // A clock that lags catches up by half its lag in each pause: the pause ends that much
+        // sooner on the page's clock, and the program's clock still reads its deadline.
+        const int64_t end_us = deadline_us + lag_us_ / 2;
+        for (;;) {
+            // The end first: a present costs milliseconds, which would lengthen the pause (and
+            // a tone the program holds for it). The program's next call presents.
+            deliver();
+            if (page_us() >= end_us) break;
+            present_if_due();
+            int64_t now = page_us();
+            if (now >= end_us) break;
+            sleep(next_wake(end_us) - now, true);
+        }
+        lag_us_ = std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs);
+    }
+
+    void busy_read() override {
+        deliver();
+        present_if_due();
+        int64_t now = page_us();
+        sleep(next_wake(now + kBusySleepUs) - now, false);
+    }
+
+    // The audio callback: the next `frames` frames of the stream for the page to play.
+    const int16_t* render(int frames) {
+        audio_buffer_.resize(static_cast<size_t>(std::max(frames, 0)));
+        // Each request tells where frame 0 lies on the page's clock, by the count of frames
+        // played. Requests come late, by however long the page was busy, but never early: the
+        // earliest one tells best, and a slow rise follows an audio clock a little slower than
+        // the page's. The program's clock lags the page's by up to kMaxLagUs: the latency
+        // covers that.
+        int64_t measured = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
+        if (!audio_running_ || measured < measured_origin_us_) {
+            measured_origin_us_ = measured;
+        } else {
+            measured_origin_us_ += (measured - measured_origin_us_) / 512;
+        }
+        if (!audio_running_) {
+            audio_running_ = true;
+            use_measured_origin();
+        }
+        audio::render(audio_buffer_.data(), frames);
+        return audio_buffer_.data();
+    }
+
+private:
+    // Sounds are placed by the origin; moving it while a tone sounds would change the tone's
+    // length, so it moves only while the program waits for input, between its sounds.
+    void use_measured_origin() {
+        origin_us_ = measured_origin_us_;
+        audio::set_origin(origin_us_, static_cast<int64_t>(lumora_js_audio_latency_frames()));
+    }
+
+    int64_t page_us() const {
+        return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
+    }
+
+    void deliver() {
+        keep_stream_going();
+        std::vector<Input>& queue = inputs();
+        if (queue.empty()) return;
+        std::vector<Input> pending;
+        pending.swap(queue);
+        lumora_js_set_waiting(0);
+        // Input goes to the program's timeline, which hands it to the machine when the program
+        // may take it, as in the window.
+        for (const Input& in : pending) {
+            script::Event e{};
+            switch (in.kind) {
+            case Input::kMove:
+                e.verb = script::Verb::move;
+                e.x = in.a;
+                e.y = in.b;
+                break;
+            case Input::kDown:
+            case Input::kUp:
+                e.verb = in.kind == Input::kDown ? script::Verb::down : script::Verb::up;
+                e.value = in.a;
+                e.x = in.b;
+                e.y = in.c;
+                break;
+            case Input::kShift:
+                keyboard::set_shift_flags(static_cast<uint8_t>(in.a));
+                continue;
+            case Input::kKey:
+                e.verb = in.a == web::DosKey::kCharacter ? script::Verb::key
+                                                         : script::Verb::key_extended;
+                e.value = in.b;
+                break;
+            }
+            timeline::arrived(e);
+        }
+        timeline::pump();
+    }
+
+    // Until the page may play sound (browsers wait for the first key or click), or when it never
+    // may, the stream is rendered and dropped in step with the clock, so that voices still end on
+    // time and a program waiting for one goes on.
+    void keep_stream_going() {
+        if (lumora_js_audio_running()) return;
+        if (audio_running_) {
+            audio_running_ = false;
+            silent_origin_us_ = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
+        }
+        // Stamps follow the program's clock, which may lag the page's by kMaxLagUs.
+        audio::set_origin(silent_origin_us_, kMaxLagUs * audio::kSampleRate / 1000000);
+        int64_t target = (page_us() - silent_origin_us_) * audio::kSampleRate / 1000000;
+        int16_t chunk[4096];
+        for (int64_t done = audio::rendered_frames(); done < target;
+             done = audio::rendered_frames()) {
+            int64_t n = std::min<int64_t>(target - done, 4096);
+            audio::render(chunk, static_cast<int>(n));
+        }
+    }
+
+    bool frame_pending() const {
+        return open_ && (repaint_ || frame_generation() != presented_generation_);
+    }
+
+    // On the page's clock, as are the frame times.
+    int64_t next_wake(int64_t deadline_us) const {
+        deadline_us = std::min(deadline_us, timeline::wake_us());
+        return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
+    }
+
+    void present_if_due() {
+        if (!frame_pending()) return;
+        int64_t now = page_us();
+        if (now < next_frame_us_) return;
+        uint64_t generation = frame_generation();
+        frame_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        compose_frame(frame_.data());
+        // 0x00RRGGBB to the canvas's bytes R, G, B, A.
+        for (uint32_t& p : frame_) {
+            p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        }
+        lumora_js_present(reinterpret_cast<const uint8_t*>(frame_.data()));
+        lumora_js_set_waiting(0);
+        presented_generation_ = generation;
+        repaint_ = false;
+        int64_t base = now - next_frame_us_ < kFramePeriodUs ? next_frame_us_ : now;
+        next_frame_us_ = base + kFramePeriodUs;
+    }
+
+    // Yields to the browser for up to `us` microseconds; input ends the sleep early. A `precise`
+    // sleep (a pause the program asked for) sleeps whole milliseconds only and leaves the rest to
+    // the caller's next round, which yields without a timer.
+    void sleep(int64_t us, bool precise) {
+        // The program's last destructors may still ask for input: no yield from inside exit.
+        if (exiting()) return;
+        if (us < 0) us = 0;
+        double ms = precise ? static_cast<double>(us / 1000)
+                            : static_cast<double>((us + 999) / 1000);
+        lumora_js_sleep(ms);
+        last_yield_us_ = page_us();
+    }
+
+    double epoch_ms_ = 0;
+    bool open_ = false;
+    bool repaint_ = false;
+    uint64_t presented_generation_ = 0;
+    int64_t next_frame_us_ = 0;
+    int64_t last_yield_us_ = 0;
+    std::vector<uint32_t> frame_;
+    std::vector<int16_t> audio_buffer_;
+    bool audio_running_ = false;
+    int64_t origin_us_ = 0;           // in use
+    int64_t measured_origin_us_ = 0;  // as the audio callbacks tell it
+    int64_t lag_us_ = 0;
+    int64_t silent_origin_us_ = 0;
+};
+
+WebBackend* the_backend = nullptr;
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend() {
+    auto b = std::make_unique<WebBackend>();
+    the_backend = b.get();
+    return b;
+}
+
+}  // namespace host
+
+// Called by the page's audio callback for the next `frames` frames of the stream.
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* lumora_render_audio(int frames) {
+    if (!host::the_backend) return nullptr;
+    return host::the_backend->render(frames);
+}
