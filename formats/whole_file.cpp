@@ -94,9 +94,11 @@ bool WholeFile::put_in_place() {
     if (mode_ == replace) return std::rename(written_.c_str(), path_.c_str()) == 0;
     // Only where nothing of that name is, a link to nowhere included; file systems that cannot
     // rename so can still link.
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
     if (::link(written_.c_str(), path_.c_str()) != 0) return false;
     ::unlink(written_.c_str());
     return true;

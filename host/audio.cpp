@@ -299,6 +299,10 @@ void speaker(int64_t frame, unsigned hz) {
     queue_tone(e, frame, hz, std::move(table));
 }
 
+void prepare_speaker(unsigned hz) {
+    table_for(engine(), hz);
+}
+
 void speaker_at(int64_t us, unsigned hz) {
     Engine& e = engine();
     std::shared_ptr<const Table> table = table_for(e, hz);

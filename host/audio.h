@@ -30,6 +30,10 @@ int64_t frame_at(int64_t us);
 // come, no voice playing, waiting or paused), so that moving the origin shifts no sound.
 void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames);
 
+// Makes the wave of a tone of `hz` ready ahead, so that the tone's start can be stamped after
+// that work rather than before it: the first tone of a pitch then keeps its length too.
+void prepare_speaker(unsigned hz);
+
 // The speaker: a band-limited square wave of `hz` from `frame` on (0 = silence); speaker_at
 // places it at the frame that plays at `us`.
 void speaker(int64_t frame, unsigned hz);

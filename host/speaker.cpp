@@ -10,6 +10,7 @@
 namespace host {
 
 void speaker_tone(unsigned hz) {
+    audio::prepare_speaker(hz);
     int64_t now = backend().now_us();
     event_log::write(now, "tone " + std::to_string(hz));
     audio::speaker_at(now, hz);
