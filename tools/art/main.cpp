@@ -3,16 +3,34 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
 
+namespace {
+
+constexpr char kProgram[] = "lumora-art";
+
+const char kHelp[] =
+    "Usage: lumora-art KENO.DAT ICON.png\n"
+    "\n"
+    "Draws every picture of Lumora and writes them as KENO.DAT, and the desktop icon\n"
+    "(128 x 128) as ICON.png. Nothing is written when a picture breaks a rule the\n"
+    "game relies on.\n"
+    "\n"
+    "  -h, --help  show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a picture broke a rule or a file could not be written,\n"
+    "2 a bad command line.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON.png (the picture file and a "
-                     "128 x 128 icon to write)\n";
-        return 2;
-    }
+    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp, {});
+    if (line.operands.size() != 2)
+        cli::usage_error(kProgram, "give the KENO.DAT and the icon to write");
     std::vector<art::Canvas> blocks;
     blocks.push_back(art::title_picture());
     for (art::Canvas& strip : art::board_strips()) blocks.push_back(std::move(strip));
@@ -33,8 +51,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!pictures::write_file(argv[1], file, error) ||
-        !pictures::write_png(argv[2], art::icon().picture(), error)) {
+    if (!pictures::write_file(line.operands[0], file, error) ||
+        !pictures::write_png(line.operands[1], art::icon().picture(), error)) {
         std::cerr << "lumora-art: " << error << '\n';
         return 1;
     }
