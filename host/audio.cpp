@@ -13,7 +13,7 @@
 #include <map>
 #include <mutex>
 
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
 
 namespace host::audio {
 namespace {

@@ -1,6 +1,6 @@
 // What a back end gives the machine: a clock, a way to let time pass, input, and a screen.
-// The machine's services (host.h) are written once over this; sdl_backend.cpp and headless.cpp
-// are the two implementations. Internal to the host.
+// The machine's services (host.h) are written once over this; each back end implements it in a
+// folder of its own (host/headless/, host/sdl/). Internal to the host.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,11 @@ public:
 // The back end chosen by configure().
 Backend& backend();
 
-std::unique_ptr<Backend> make_sdl_backend();
-std::unique_ptr<Backend> make_headless_backend();
+// Makes a back end for the run configure() is setting up (options() already holds its options).
+using BackendMaker = std::unique_ptr<Backend> (*)();
+
+// The back end configure() makes when the options are not headless: the boot hands the machine
+// the window back end of its build (SDL on the desktop). The machine itself never names one.
+void set_window_backend(BackendMaker make);
 
 }  // namespace host

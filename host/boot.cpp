@@ -1,11 +1,13 @@
-// The program's boot: reads the command line and configures the machine before any static object
-// is constructed (the game's `mouse` talks to the mouse driver from its constructor). Runs from
-// the start-up's constructor table, ahead of the ordinary constructors; glibc hands it the
-// command line.
+// The program's boot: reads the command line and configures the machine, on the SDL back end or
+// the headless one, before any static object is constructed (the game's `mouse` talks to the
+// mouse driver from its constructor). Runs from the start-up's constructor table, ahead of the
+// ordinary constructors; glibc hands it the command line.
 #include <string>
 
 #include "cli/command_line.h"
+#include "host/backend.h"
 #include "host/host.h"
+#include "host/sdl/sdl.h"
 
 namespace {
 
@@ -146,6 +148,7 @@ host::Options parse(int argc, char** argv) {
 }
 
 __attribute__((constructor(101))) void boot(int argc, char** argv, char**) {
+    host::set_window_backend(host::make_sdl_backend);
     host::configure(parse(argc, argv));
 }
 

@@ -20,6 +20,7 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/frame.h"
+#include "host/headless/headless.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
@@ -41,6 +42,7 @@ struct Machine {
     Activity last_query;
     uint64_t inputs_taken = 0;
     std::unique_ptr<Backend> backend;
+    BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
     std::string start_directory;
@@ -153,8 +155,10 @@ void configure(const Options& options) {
     if (options.headless) {
         audio::set_origin(0, 0);
         m.backend = make_headless_backend();  // loads and checks the script
+    } else if (m.make_window_backend) {
+        m.backend = m.make_window_backend();
     } else {
-        m.backend = make_sdl_backend();
+        fail_start("lumora: this build has no window; run it with --headless");
     }
 
     // Both say what went wrong themselves.
@@ -175,6 +179,10 @@ void configure(const Options& options) {
 
 const Options& options() {
     return machine().options;
+}
+
+void set_window_backend(BackendMaker make) {
+    machine().make_window_backend = make;
 }
 
 Backend& backend() {

@@ -10,7 +10,7 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
-#include "host/voc.h"
+#include "formats/voc.h"
 
 namespace host {
 namespace sound_card {

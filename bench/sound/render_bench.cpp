@@ -6,7 +6,7 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/sound_card.h"
-#include "host/voc.h"
+#include "formats/voc.h"
 #include "tools/voices/synth.h"
 
 namespace {

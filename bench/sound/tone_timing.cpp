@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
 #include "tests/sound/tone_spans.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/frame.h"
 #include "host/host.h"
-#include "host/sdl_screen.h"
+#include "host/sdl/screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BOARD.H"
-#include "host/png_file.h"
+#include "formats/png_file.h"
 #include "tools/pictures/layout.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
-#include "host/wav_file.h"
+#include "formats/png_file.h"
+#include "formats/wav_file.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "host/backend.h"
+#include "host/sdl/sdl.h"
 #include "screen_fixture.h"
 
 using DrawingTest = GraphicsTest;
@@ -247,6 +249,7 @@ TEST(InitgraphDeathTest, WithoutAScreenReportsNotDetected) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        host::set_window_backend(host::make_sdl_backend);
         host::configure(host::Options{});
         int driver = registerbgidriver(EGAVGA_driver), mode = VGAHI;
         initgraph(&driver, &mode, "");

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/png_file.h"
+#include "formats/png_file.h"
 #include "host_test_support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "host/host.h"
 #include "host/sound_card.h"
-#include "host/voc.h"
-#include "host/wav_file.h"
+#include "formats/voc.h"
+#include "formats/wav_file.h"
 
 namespace sound_test {
 

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "host/audio.h"
+#include "host/backend.h"
 #include "host/host.h"
+#include "host/sdl/sdl.h"
 #include "host/sound_card.h"
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -21,6 +23,7 @@ TEST(VoiceLatency, AVoiceStartsWithinOneAudioBufferOfPlay) {
     ::setenv("SDL_DISKAUDIOFILE", (dir + "/disk.raw").c_str(), 1);
     host::Options o;
     o.audio = dir + "/heard.wav";
+    host::set_window_backend(host::make_sdl_backend);
     host::configure(o);
 
     uint8_t* image = sound_test::far_copy(host::sound_card::driver_image());

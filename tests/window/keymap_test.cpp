@@ -1,5 +1,5 @@
 // Keys in the window as the program's getch sees them.
-#include "host/sdl_keymap.h"
+#include "host/sdl/keymap.h"
 
 #include <gtest/gtest.h>
 

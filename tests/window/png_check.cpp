@@ -2,7 +2,7 @@
 // Usage: window_png_check FILE.png
 #include <cstdio>
 
-#include "host/png_file.h"
+#include "formats/png_file.h"
 #include "pattern.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/frame.h"
 #include "host/host.h"
-#include "host/png_file.h"
+#include "formats/png_file.h"
 #include "tools/pictures/layout.h"
 #include "tools/pictures/rules.h"
 

@@ -12,8 +12,8 @@
 
 #include "cli/command_line.h"
 #include "host/audio.h"
-#include "host/voc.h"
-#include "host/wav_file.h"
+#include "formats/voc.h"
+#include "formats/wav_file.h"
 
 namespace {
 

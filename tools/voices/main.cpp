@@ -11,7 +11,7 @@
 
 #include "cli/command_line.h"
 #include "host/sound_card.h"
-#include "host/voc.h"
+#include "formats/voc.h"
 #include "tools/voices/synth.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The game window and its presenting.
-#include "host/sdl_screen.h"
+#include "host/sdl/screen.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
-#include "host/png_file.h"
+#include "formats/png_file.h"
 
 namespace host::sdl {
 namespace {

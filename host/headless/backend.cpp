@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/png_file.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
@@ -14,8 +15,8 @@
 #include "host/keyboard_buffer.h"
 #include "host/machine.h"
 #include "host/mouse_driver.h"
-#include "host/png_file.h"
-#include "host/script.h"
+#include "host/headless/headless.h"
+#include "host/headless/script.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
 // The sound device: 48000 Hz mono 16-bit, fed from the audio thread by audio::render.
-#include "host/sdl_audio.h"
+#include "host/sdl/audio_output.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // Reading and checking the headless runner's input script.
-#include "host/script.h"
+#include "host/headless/script.h"
 
 #include <strings.h>
 

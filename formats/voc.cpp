@@ -1,5 +1,5 @@
 // The VOC block walker and writer.
-#include "host/voc.h"
+#include "formats/voc.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SDL key codes to DOS keystrokes.
-#include "host/sdl_keymap.h"
+#include "host/sdl/keymap.h"
 
 #include <cstring>
 

@@ -18,9 +18,10 @@
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_keymap.h"
-#include "host/sdl_screen.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/keymap.h"
+#include "host/sdl/screen.h"
+#include "host/sdl/sdl.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
 // WAV files of 16-bit PCM: the RIFF container with a "fmt " and a "data" chunk.
-#include "host/wav_file.h"
+#include "formats/wav_file.h"
 
 #include <cerrno>
 #include <cstring>

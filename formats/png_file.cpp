@@ -1,5 +1,5 @@
 // PNG pictures through libpng's simplified interface.
-#include "host/png_file.h"
+#include "formats/png_file.h"
 
 #include <png.h>
 
