@@ -19,7 +19,9 @@ cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
 for f in bin/lumora bin/lumora-pictures bin/lumora-voc bin/lumora-voices \
     share/lumora/KENO.DAT share/lumora/KNODATA1.DAT share/lumora/KNODATA2.DAT \
     share/lumora/KNODATA3.DAT share/lumora/KNODATA4.DAT share/lumora/CT-VOICE.DRV \
-    share/applications/lumora.desktop share/icons/hicolor/128x128/apps/lumora.png; do
+    share/applications/lumora.desktop share/icons/hicolor/128x128/apps/lumora.png \
+    share/man/man6/lumora.6 share/man/man6/lumora-pictures.6 share/man/man6/lumora-voc.6 \
+    share/man/man6/lumora-voices.6; do
     [ -e "$tmp/prefix/$f" ] || fail "the install has no $f"
 done
 grep -qx 'Exec=lumora' "$tmp/prefix/share/applications/lumora.desktop" ||
