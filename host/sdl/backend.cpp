@@ -31,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 // The longest an idle poll sleeps when no frame waits to be shown; input ends it at once.
 constexpr int64_t kQuietWaitUs = 100000;
 
+// How long the window's title tells where a screenshot went.
+constexpr int64_t kTitleNoteUs = 4000000;
+
 Clock::time_point& epoch() {
     static Clock::time_point start = Clock::now();
     return start;
@@ -65,7 +68,6 @@ public:
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
         }
-        audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
     }
 
     ~SdlBackend() override {
@@ -76,6 +78,9 @@ public:
 
     bool open_screen() override {
         if (!screen_.open()) return false;
+        // The sound device only once the window is open: without a display, that is all a
+        // player is told, whatever the sound card.
+        if (!audio_) audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
         frame_period_us_ = 1000000 / screen_.refresh_hz();
         next_frame_us_ = now_us();
         repaint_ = true;
@@ -123,6 +128,10 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         last_poll_us_ = now_us();
+        if (title_note_until_us_ != 0 && last_poll_us_ >= title_note_until_us_) {
+            screen_.show_in_title("");
+            title_note_until_us_ = 0;
+        }
     }
 
     bool frame_pending() const {
@@ -237,7 +246,10 @@ private:
                 if (!key.repeat) screen_.toggle_fullscreen();
                 return;
             case sdl::HostKey::kScreenshot:
-                if (!key.repeat) sdl::save_screenshot();
+                if (!key.repeat) {
+                    screen_.show_in_title(sdl::save_screenshot());
+                    title_note_until_us_ = now_us() + kTitleNoteUs;
+                }
                 return;
             case sdl::HostKey::kNone:
                 break;
@@ -255,6 +267,7 @@ private:
     int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
+    int64_t title_note_until_us_ = 0;  // when the title drops its note; 0 without one
 };
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/sdl/pictures_folder.h"
 #include "formats/png_file.h"
 
 namespace host::sdl {
 namespace {
+
+constexpr char kTitle[] = "Lumora";
 
 // Room left around the picture for the window's title bar and borders, which cannot be asked
 // for before the window exists.
@@ -31,27 +34,6 @@ int default_scale() {
     int by_height = (usable.h - kDecorationHeight) / kScreenHeight;
     int scale = by_width < by_height ? by_width : by_height;
     return scale < 1 ? 1 : scale;
-}
-
-bool is_directory(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string with_slash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir;
-}
-
-std::string pictures_directory() {
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && is_directory(xdg)) {
-        return with_slash(xdg);
-    }
-    if (const char* home = std::getenv("HOME"); home && is_directory(home)) {
-        std::string pictures = with_slash(home) + "Pictures";
-        return is_directory(pictures) ? with_slash(pictures) : with_slash(home);
-    }
-    return start_directory();
 }
 
 bool exists(const std::string& path) {
@@ -80,15 +62,17 @@ bool Screen::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("");
 
     const int scale = default_scale();
-    window_ = SDL_CreateWindow("Lumora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale,
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("");
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("no renderer: ");
+    // Only now: making the renderer may make the window anew (for OpenGL), which loses a
+    // minimum size set before.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     // The picture has square pixels: whole-number scaling, black bars around it when the window
     // is not a multiple of 640 x 480, and mouse positions in the picture's own pixels.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
@@ -162,11 +146,16 @@ void Screen::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void Screen::show_in_title(const std::string& note) {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+}
+
 uint32_t Screen::window_id() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-void save_screenshot() {
+std::string save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
 
@@ -176,20 +165,20 @@ void save_screenshot() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     // Never over an earlier picture, even two taken within one second.
-    const std::string base = pictures_directory() + "lumora-" + stamp;
+    const std::string base = pictures_folder(start_directory()) + "lumora-" + stamp;
     std::string path = base + ".png";
     for (int n = 2; exists(path) && n < 1000; ++n) path = base + "-" + std::to_string(n) + ".png";
 
-    std::string error;
+    std::string error, said;
     if (exists(path)) {
-        std::fprintf(stderr, "lumora: cannot save the screenshot: too many pictures named %s*\n",
-                     base.c_str());
+        said = "cannot save the screenshot: too many pictures named " + base + "*";
     } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error)) {
-        std::fprintf(stderr, "lumora: screenshot saved to %s\n", path.c_str());
+        said = "screenshot saved to " + path;
     } else {
-        std::fprintf(stderr, "lumora: cannot save the screenshot to %s: %s\n", path.c_str(),
-                     error.c_str());
+        said = "cannot save the screenshot to " + path + ": " + error;
     }
+    std::fprintf(stderr, "lumora: %s\n", said.c_str());
+    return said;
 }
 
 }  // namespace host::sdl

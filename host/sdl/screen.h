@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -28,8 +29,10 @@ public:
     // Shows the machine's screen as it is now (compose_frame), pointer included.
     void present();
 
-    // Alt+Enter: the desktop's full screen and back.
+    // Alt+Enter or F11: the desktop's full screen and back.
     void toggle_fullscreen();
+    // "Lumora - NOTE" as the window's title; the plain title again when `note` is empty.
+    void show_in_title(const std::string& note);
     // After the renderer lost its textures (a device reset).
     void recreate_texture();
 
@@ -47,9 +50,10 @@ private:
     std::vector<uint32_t> frame_;
 };
 
-// F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory
-// ($XDG_PICTURES_DIR, else ~/Pictures, else $HOME, else the directory the program was started
-// in) and says where, or why not, in one line on the error stream.
-void save_screenshot();
+// F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures folder
+// (pictures_folder.h; the directory the program was started in when there is none) and says
+// where, or why not, in one line on the error stream. Returns that line without the program's
+// name.
+std::string save_screenshot();
 
 }  // namespace host::sdl
