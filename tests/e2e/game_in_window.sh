@@ -24,7 +24,9 @@ fail() {
 
 start_xvfb "$tmp" || exit 1
 mkdir -p "$tmp/shots"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots
+# No user-dirs.dirs of the person running the test names another pictures folder.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots \
+    XDG_CONFIG_HOME=$tmp/config
 
 # Picks 7 and 23, two coins: the moves of both runs, as 640 x 480 positions.
 moves=("30 30" "116 110" "128 450" "128 450")
@@ -51,11 +53,15 @@ click() {  # X Y in the game's 640 x 480
         $((top + $2 * scale + scale / 2)) click 1
 }
 
+more_shots_than() {
+    [ "$(ls "$tmp/shots" | wc -l)" -gt "$1" ]
+}
+
 screenshot() {  # NAME: F12, then wait for the file
     local before
     before=$(ls "$tmp/shots" | wc -l)
     xdotool key F12
-    wait_for 20 test "$(ls "$tmp/shots" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
+    wait_for 20 more_shots_than "$before" || fail "F12 wrote no screenshot"
     sleep 0.2
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }

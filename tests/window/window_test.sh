@@ -67,6 +67,11 @@ lines() {
     grep "^$1 " "$tmp/out" | sed "s/^$1 //"
 }
 
+# presses_at_least N: the probe has reported N presses (a condition for wait_for).
+presses_at_least() {
+    [ "$(lines press | wc -l)" -ge "$1" ]
+}
+
 # ---- One run: window, mouse, keyboard, screenshot, closing it ----------------------------------
 
 # The desktop names the pictures folder in user-dirs.dirs; it wins over ~/Pictures and the
@@ -99,7 +104,7 @@ clicks=(
 # window can be visible to xdotool a moment before it is ready for the pointer).
 for _ in $(seq 20); do
     xdotool mousemove --window "$window" 640 480 click 1
-    wait_for 1 test "$(lines press | wc -l)" -ge 1 && break
+    wait_for 1 presses_at_least 1 && break
 done
 [ "$(lines press | wc -l)" -ge 1 ] || fail "no click reached the window"
 warmup=$(lines press | wc -l)
@@ -109,7 +114,7 @@ for c in "${clicks[@]}"; do
     xdotool mousemove --window "$window" "$x" "$y" click "$b"
     expected_presses+="${c##*|}"$'\n'
 done
-wait_for 10 test "$(lines press | wc -l)" -ge $((warmup + ${#clicks[@]}))
+wait_for 10 presses_at_least $((warmup + ${#clicks[@]}))
 [ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
     fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 
