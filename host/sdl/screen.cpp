@@ -148,7 +148,8 @@ void Screen::toggle_fullscreen() {
 
 void Screen::show_in_title(const std::string& note) {
     if (!window_) return;
-    SDL_SetWindowTitle(window_, note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+    const std::string title = note.empty() ? kTitle : std::string(kTitle) + " - " + note;
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 uint32_t Screen::window_id() const {

@@ -227,8 +227,8 @@ TEST(UnpackPack, GiveBackTheSameBytes) {
     // The folder is made, parents and all.
     ASSERT_TRUE(pictures::unpack(LUMORA_KENO_DAT, scratch.path("new/pictures"), error)) << error;
     fs::rename(scratch.dir / "new/pictures", scratch.dir / "pictures");
-    std::vector<uint32_t> defaults;
-    for (int i = 0; i < 16; ++i) defaults.push_back(pictures::rgb_of(i));
+    std::vector<uint32_t> defaults(16);
+    for (int i = 0; i < 16; ++i) defaults[i] = pictures::rgb_of(i);
     for (const pictures::Block& b : kBlockTable) {
         // Palette pictures of the 16 default colours, in the registers' order, for any editor
         // to keep.
