@@ -10,6 +10,7 @@ struct boardcell {
 };
 
 // board[n - 1] is number n.
+// clang-format off
 constexpr boardcell board[80] = {
     { 11,  10,  48,  45,  31,  18,   0,   0},  // 1
     { 55,  10,  92,  45,  75,  18,   0,   0},  // 2
@@ -92,3 +93,4 @@ constexpr boardcell board[80] = {
     {362, 304, 399, 339, 371, 311, 389, 311},  // 79
     {406, 304, 443, 339, 415, 311, 433, 311},  // 80
 };
+// clang-format on

@@ -17,11 +17,12 @@
 #include "BOARD.H"
 #include "CUTIL/MOUSE.H"
 #include "KENO.H"
+#include "KENODAT.H"
 #include "graphics/alloc.h"
 #include "graphics/conio.h"
 #include "graphics/dos.h"
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "graphics/runtime.h"
 #include "sound/BLASTER.H"
 
@@ -54,6 +55,7 @@ static unsigned char* wow;  // board strip
 static unsigned char* tow;  // side panel
 static unsigned char* pow;  // push button
 
+// clang-format off
 const int32_t paytable[11][11] = {
     //  0  1   2   3    4    5     6     7      8      9     10 hits
     {0, 0, 0,  0, 0,   0,   0,    0,    0,     0,     0},    // no picks
@@ -68,15 +70,13 @@ const int32_t paytable[11][11] = {
     {0, 0, 0,  0, 0,   4,   44,   300,  4000,  20000, 0},    // 9
     {0, 0, 0,  0, 0,   2,   20,   132,  960,   3800,  25000}, // 10
 };
+// clang-format on
 
 // The payoff chart's line width and title position for each pick count.
 static const int chartwidth[11] = {0, 16, 17, 17, 17, 17, 17, 18, 18, 19, 19};
 static const int charttitle[11] = {0, 485, 485, 485, 485, 485, 485, 490, 485, 495, 495};
 
 static const char* const digit[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-
-// Block sizes of KENO.DAT: title, board strip, side panel, push button.
-static const unsigned titlesize = 28326, stripsize = 18486, panelsize = 8930, buttonsize = 806;
 
 // ---- Sounds -------------------------------------------------------------------------------------
 
@@ -711,7 +711,7 @@ int main(int argc, char* argv[])
         datfail(1, "lumora: cannot open KENO.DAT (%s); %s\n", std::strerror(errno), reinstall);
     readblock(mow, titlesize, 1);
     redscreen();
-    putimage(165, 120, mow, 0);
+    putimage(kenodat[titleblock].x, kenodat[titleblock].y, mow, 0);
     setallpalette(&palette);
     farfree(mow);
     mow = nullptr;
@@ -725,17 +725,15 @@ int main(int argc, char* argv[])
     cleardevice();
     blackout();
     redscreen();
-    static const int stripy[4] = {7, 91, 175, 259};
     for (int i = 0; i < 4; i++) {
         readblock(wow, stripsize, 2 + i);
-        putimage(8, stripy[i], wow, 0);
+        putimage(kenodat[stripblock + i].x, kenodat[stripblock + i].y, wow, 0);
     }
     readblock(tow, panelsize, 6);
-    putimage(452, 4, tow, 0);
-    static const int buttonx[5] = {8, 408, 108, 208, 308};
+    putimage(kenodat[panelblock].x, kenodat[panelblock].y, tow, 0);
     for (int i = 0; i < 5; i++) {
         readblock(pow, buttonsize, 7 + i);
-        putimage(buttonx[i], 430, pow, 0);
+        putimage(kenodat[playblock + i].x, kenodat[playblock + i].y, pow, 0);
     }
     close(handle);
     farfree(wow);

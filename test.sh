@@ -4,6 +4,7 @@
 # fuzzing runs of the file readers (with clang's libFuzzer). A third build, with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs the whole program on damaged files, under bad conditions
 # and through a soak of random games, and the whole-game tests; any sanitizer report fails them.
+# clang-tidy checks every source first (scripts/check-style); a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
@@ -11,6 +12,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+status=0
+# The clang-format half of the check waits for the tree's one-time reformat.
+JOBS=$jobs scripts/check-style --tidy-only build || status=1
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_FUZZ=ON -DLUMORA_TESTS=OFF -DLUMORA_BENCHMARKS=OFF \
@@ -22,7 +26,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=add
 cmake --build build-asan -j"$jobs" --target lumora hardening_files_test hardening_soak_test \
   game_play_tests window_close
 
-status=0
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.

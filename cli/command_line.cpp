@@ -8,11 +8,12 @@ namespace {
 
 // The GNU form: the name and version on the first line, for scripts to read; then the terms.
 void print_version(const char* program) {
-    std::printf("%s (Lumora) %s\n"
-                "Copyright (C) 2026 the Lumora authors\n"
-                "License MIT: you are free to change and redistribute it.\n"
-                "There is NO WARRANTY, to the extent permitted by law.\n",
-                program, version());
+    std::printf(
+        "%s (Lumora) %s\n"
+        "Copyright (C) 2026 the Lumora authors\n"
+        "License MIT: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n",
+        program, version());
 }
 
 [[noreturn]] void finish() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "graphics/screen.h"
 
 namespace {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace host {
+#include "formats/ega_palette.h"
 
-// 0x00RRGGBB of an EGA colour value 0..63 (palette register contents).
-uint32_t ega_rgb(int ega_colour);
+namespace host {
 
 // Video memory through the palette registers, with the driver's pointer drawn on top while it is
 // shown: 640 x 480 pixels 0x00RRGGBB, row by row. The pointer is never in video memory.

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/ega_palette.h"
+
 namespace host {
 
 // ---- Configuration ----------------------------------------------------------------------------
@@ -60,11 +62,10 @@ void close_screen();
 uint8_t* video_memory();
 void video_changed();
 
-// The 16 palette registers, each an EGA colour value 0..63 (bits: 0 blue, 1 green, 2 red,
-// 3 secondary blue, 4 secondary green, 5 secondary red). Defaults: 0 1 2 3 4 5 20 7 56..63.
+// The 16 palette registers, each an EGA colour value 0..63 (formats/ega_palette.h); they start
+// as kDefaultPalette.
 int palette_register(int index);
 void set_palette_register(int index, int ega_colour);
-constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // ---- Keyboard ---------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@ constexpr uint16_t kReleaseBit[kButtons] = {4, 16, 64};
 
 // The default pointer: an arrow, hot spot at its tip. '#' outline (black), 'o' body (white),
 // '.' the screen shows through.
+// clang-format off
 constexpr const char* kArrow[16] = {
     "##..............",
     "#o#.............",
@@ -41,6 +42,7 @@ constexpr const char* kArrow[16] = {
     ".....#oo#.......",
     "......##........",
 };
+// clang-format on
 
 struct Shape {
     int hot_x = 0, hot_y = 0;

@@ -16,8 +16,6 @@ namespace host {
 namespace sound_card {
 namespace {
 
-constexpr size_t kSignatureBytes = sizeof kSignature - 1;
-
 // A voice made ready before, with the data it was made from: a game plays the same few voices
 // over and over, and making one ready (taking it to the stream's rate) is the costly part.
 struct Made {
@@ -82,15 +80,6 @@ void play(const void* data) {
 }
 
 }  // namespace
-
-std::vector<uint8_t> driver_image() {
-    std::vector<uint8_t> image(kImageSize, 0);
-    std::memcpy(image.data(), kSignature, kSignatureBytes);
-    image[kSignatureBytes] = 0x1A;
-    image[kSignatureBytes + 1] = kVersionMajor;
-    image[kSignatureBytes + 2] = kVersionMinor;
-    return image;
-}
 
 Prepared prepare(const uint8_t* data, size_t size) {
     voc::Sound sound = voc::walk(data, size);

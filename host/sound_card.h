@@ -1,8 +1,8 @@
-// The sound card's voice driver: what the driver image the build writes as CT-VOICE.DRV holds,
-// and how a voice is made ready to play. Internal to the host; far_call (host.h) is the way in.
+// The sound card's voice driver: how it answers far calls into the driver image the build writes
+// as CT-VOICE.DRV (formats/voice_driver.h), and how a voice is made ready to play. Internal to
+// the host; far_call (host.h) is the way in.
 //
-// The image is our own small file: the signature below followed by the driver's version. The
-// entry point is its first byte; far_call answers only for an address where the whole signature
+// The image's entry point is its first byte; far_call answers only for an address where the whole signature
 // lies inside one far block, so an empty, short or foreign image is never read past and gets
 // AX = 0xFFFF from every function (init_drv then fails).
 //
@@ -24,17 +24,10 @@
 #include <memory>
 #include <vector>
 
+#include "formats/voice_driver.h"
 #include "host/audio.h"
 
 namespace host::sound_card {
-
-constexpr char kSignature[] = "LUMORA-VOICE";  // 12 bytes, then 0x1A
-constexpr uint8_t kVersionMajor = 1;
-constexpr uint8_t kVersionMinor = 0;
-constexpr size_t kImageSize = 32;
-
-// The driver image: the signature, 0x1A, the version (major, minor), zeros up to kImageSize.
-std::vector<uint8_t> driver_image();
 
 // The voice that `size` bytes of data blocks play, ready for the stream, with its length in
 // frames at its own rate (the rate of its first sound) for the log.

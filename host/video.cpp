@@ -66,15 +66,6 @@ void set_palette_register(int index, int ega_colour) {
     ++v.generation;
 }
 
-uint32_t ega_rgb(int ega_colour) {
-    // Each channel has a primary bit (2/3 of full scale) and a secondary bit (1/3).
-    auto channel = [ega_colour](int primary_bit, int secondary_bit) -> uint32_t {
-        int level = 2 * ((ega_colour >> primary_bit) & 1) + ((ega_colour >> secondary_bit) & 1);
-        return static_cast<uint32_t>(0x55 * level);
-    };
-    return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
-}
-
 void compose_frame(uint32_t* out) {
     Video& v = video();
     uint32_t rgb[16];

@@ -10,6 +10,7 @@
 
 #include "BOARD.H"
 #include "KENO.H"
+#include "KENODAT.H"
 #include "graphics/alloc.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
@@ -35,19 +36,11 @@ void build_playing_screen()
     }
     setfillstyle(1, 4);
     floodfill(1, 1, 15);
-    auto* buffer = static_cast<unsigned char*>(farmalloc(28326));
-    readblock(buffer, 28326, 1);
-    const int strip_y[4] = {7, 91, 175, 259};
-    for (int i = 0; i < 4; i++) {
-        readblock(buffer, 18486, 2 + i);
-        putimage(8, strip_y[i], buffer, 0);
-    }
-    readblock(buffer, 8930, 6);
-    putimage(452, 4, buffer, 0);
-    const int button_x[5] = {8, 408, 108, 208, 308};
-    for (int i = 0; i < 5; i++) {
-        readblock(buffer, 806, 7 + i);
-        putimage(button_x[i], 430, buffer, 0);
+    auto* buffer = static_cast<unsigned char*>(farmalloc(titlesize));
+    readblock(buffer, titlesize, 1);
+    for (int i = stripblock; i < datblocks; i++) {
+        readblock(buffer, kenodat[i].size, i + 1);
+        putimage(kenodat[i].x, kenodat[i].y, buffer, 0);
     }
     farfree(buffer);
     close(handle);
@@ -72,8 +65,8 @@ void BM_WholeGame(benchmark::State& state)
         showmoneynot();
         showmoney();
         showcoins(15);
-        buttonpush(208, 430);
-        buttonpush(8, 430);  // PLAY, then the game step
+        buttonpush(kenodat[maxbetblock].x, kenodat[maxbetblock].y);
+        buttonpush(kenodat[playblock].x, kenodat[playblock].y);  // PLAY, then the game step
         play();
         hm = 0;
         showcoins(4);

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "host/host.h"
 
 namespace {

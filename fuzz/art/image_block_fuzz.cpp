@@ -2,7 +2,7 @@
 // must encode back to the same picture.
 #include <cstdlib>
 
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image_block::header_matches(data, size)) return 0;

@@ -77,9 +77,9 @@ std::string pictures_folder(const std::string& fallback) {
         if (file && text << file.rdbuf() && text.tellp() < 65536)
             named = pictures_in_user_dirs(text.str(), home);
     }
-    for (const std::string& dir : {named, environment("XDG_PICTURES_DIR"),
-                                   home.empty() ? std::string() : with_slash(home) + "Pictures",
-                                   home}) {
+    for (const std::string& dir :
+         {named, environment("XDG_PICTURES_DIR"),
+          home.empty() ? std::string() : with_slash(home) + "Pictures", home}) {
         if (is_folder(dir)) return with_slash(dir);
     }
     return with_slash(fallback);

@@ -152,10 +152,6 @@ void Screen::show_in_title(const std::string& note) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-uint32_t Screen::window_id() const {
-    return window_ ? SDL_GetWindowID(window_) : 0;
-}
-
 std::string save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());

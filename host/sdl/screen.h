@@ -38,7 +38,6 @@ public:
 
     // The display's refresh rate in Hz (60 when the display does not say).
     int refresh_hz() const { return refresh_hz_; }
-    uint32_t window_id() const;
 
 private:
     bool create_texture();

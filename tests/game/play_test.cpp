@@ -7,8 +7,9 @@
 #include <fstream>
 #include <set>
 
+#include "KENODAT.H"
 #include "graphics/graphics.h"
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "graphics/runtime.h"
 #include "host/host.h"
 #include "runner.h"
@@ -237,19 +238,19 @@ std::vector<image_block::Picture> dat_pictures()
 {
     std::ifstream in(std::string(LUMORA_DATA) + "/KENO.DAT", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t sizes[11] = {28326, 18486, 18486, 18486, 18486, 8930, 806, 806, 806, 806, 806};
-    std::vector<image_block::Picture> pictures(11);
-    size_t offset = 0;
-    for (int i = 0; i < 11; i++) {
-        EXPECT_TRUE(image_block::decode(reinterpret_cast<const uint8_t*>(bytes.data()) + offset,
-                                        sizes[i], pictures[i]));
-        offset += sizes[i];
+    std::vector<image_block::Picture> pictures(datblocks);
+    for (int i = 0; i < datblocks; i++) {
+        const datblock& b = kenodat[i];
+        EXPECT_TRUE(bytes.size() >= b.offset + b.size &&
+                    image_block::decode(reinterpret_cast<const uint8_t*>(bytes.data()) + b.offset,
+                                        b.size, pictures[i]));
     }
     return pictures;
 }
 
-bool shows_picture(const Dump& dump, int x0, int y0, const image_block::Picture& p)
+bool shows_picture(const Dump& dump, int block, const image_block::Picture& p)
 {
+    const int x0 = kenodat[block].x, y0 = kenodat[block].y;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++)
             if (pixel(dump, x0 + x, y0 + y) != p.pixels[y * p.width + x])
@@ -265,17 +266,17 @@ TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts)
     std::vector<image_block::Picture> p = dat_pictures();
     Dump title = r.dump("title"), playing = r.dump("playing");
     ASSERT_FALSE(title.empty());
-    EXPECT_TRUE(shows_picture(title, 165, 120, p[0]));
+    EXPECT_TRUE(shows_picture(title, titleblock, p[titleblock]));
     EXPECT_EQ(pixel(title, 0, 0), 4);
     EXPECT_EQ(pixel(title, 639, 479), 4);
-    const int strip_y[4] = {7, 91, 175, 259};
-    for (int i = 0; i < 4; i++)
-        EXPECT_TRUE(shows_picture(playing, 8, strip_y[i], p[1 + i])) << "strip " << i + 1;
-    EXPECT_TRUE(shows_picture(playing, 452, 4, p[5]));
+    for (int i = stripblock; i < panelblock; i++)
+        EXPECT_TRUE(shows_picture(playing, i, p[i])) << "strip " << i;
+    EXPECT_TRUE(shows_picture(playing, panelblock, p[panelblock]));
+    for (int i = playblock; i <= eraseblock; i++)
+        EXPECT_TRUE(shows_picture(playing, i, p[i])) << "block " << i + 1;
     // The file holds the buttons as PLAY, quit, coin, max bet, erase.
     const int button_x[5] = {play_x, quit_x, coin_x, maxbet_x, erase_x};
-    for (int i = 0; i < 5; i++)
-        EXPECT_TRUE(shows_picture(playing, button_x[i], 430, p[6 + i])) << "button " << i + 1;
+    for (int i = 0; i < 5; i++) EXPECT_EQ(kenodat[playblock + i].x, button_x[i]) << "button " << i + 1;
     EXPECT_TRUE(shows(playing, 8, 375, "CREDITS:"));
     EXPECT_EQ(credits_digits(playing), "000100");
     EXPECT_TRUE(shows(playing, 8, 362, "COINS IN:"));

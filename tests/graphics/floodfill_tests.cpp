@@ -23,6 +23,7 @@ struct FloodCase {
     Picture after;
 };
 
+// clang-format off
 const FloodCase kCases[] = {
     {"closed outline",
      {"000000",
@@ -119,6 +120,7 @@ const FloodCase kCases[] = {
       "f999f",
       "fffff"}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #include <climits>
 #include <random>
 
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -55,26 +55,25 @@ ssize_t __wrap_write(int fd, const void* p, size_t n) {
     seam::writes.push_back(r);
     return r;
 }
-// farmalloc and farfree by their C++ names.
-void* __real__Z9farmallocj(uint32_t);
-void __real__Z7farfreePv(void*);
-void* __wrap__Z9farmallocj(uint32_t n) {
+void* __real_farmalloc(uint32_t);
+void __real_farfree(void*);
+void* __wrap_farmalloc(uint32_t n) {
     seam::allocations.push_back(n);
-    if (!seam::off_paragraph) return __real__Z9farmallocj(n);
-    auto* block = static_cast<unsigned char*>(__real__Z9farmallocj(n + 16));
+    if (!seam::off_paragraph) return __real_farmalloc(n);
+    auto* block = static_cast<unsigned char*>(__real_farmalloc(n + 16));
     if (!block) return nullptr;
     unsigned char* p = block + ((16 - reinterpret_cast<uintptr_t>(block) % 16) % 16) + 4;
     seam::moved[p] = block;
     return p;
 }
-void __wrap__Z7farfreePv(void* p) {
+void __wrap_farfree(void* p) {
     ++seam::frees;
     auto it = seam::moved.find(p);
     if (it != seam::moved.end()) {
         p = it->second;
         seam::moved.erase(it);
     }
-    __real__Z7farfreePv(p);
+    __real_farfree(p);
 }
 }
 

@@ -47,8 +47,7 @@ TEST(PicturesFolder, UserDirsLinesReadAsTheDesktopReadsThem) {
 
 // A home of its own, with HOME, XDG_CONFIG_HOME and XDG_PICTURES_DIR set for the test.
 struct Home {
-    fs::path dir = fs::temp_directory_path() /
-                   ("lumora-pictures-" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("lumora-pictures-" + std::to_string(::getpid()));
     Home() {
         fs::remove_all(dir);
         fs::create_directories(dir / ".config");

@@ -67,9 +67,13 @@ lines() {
     grep "^$1 " "$tmp/out" | sed "s/^$1 //"
 }
 
-# presses_at_least N: the probe has reported N presses (a condition for wait_for).
+# Conditions for wait_for. presses_at_least N: the probe has reported N presses.
 presses_at_least() {
     [ "$(lines press | wc -l)" -ge "$1" ]
+}
+# title_is TITLE: the window's title.
+title_is() {
+    [ "$(xdotool getwindowname "$window")" = "$1" ]
 }
 
 # ---- One run: window, mouse, keyboard, screenshot, closing it ----------------------------------
@@ -138,13 +142,10 @@ if [ -z "$shot" ]; then
 else
     [[ $(basename "$shot") =~ ^lumora-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "screenshot name $(basename "$shot")"
     grep -qx "lumora: screenshot saved to $shot" "$tmp/err" || fail "no line naming $shot: $(cat "$tmp/err")"
-    title=$(xdotool getwindowname "$window")
-    [ "$title" = "Lumora - screenshot saved to $shot" ] || fail "the title says '$title' after F12"
+    wait_for 10 title_is "Lumora - screenshot saved to $shot" ||
+        fail "the title says '$(xdotool getwindowname "$window")' after F12"
     "$png_check" "$shot" || fail "the screenshot is not the picture shown"
 fi
-title_is() {
-    [ "$(xdotool getwindowname "$window")" = "$1" ]
-}
 wait_for 10 title_is Lumora || fail "the title still says '$(xdotool getwindowname "$window")'"
 
 # More F12s within the same second keep the earlier pictures.

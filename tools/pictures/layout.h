@@ -1,15 +1,18 @@
-// Where the game takes every picture of KENO.DAT from and where it puts it: the block table, the
-// shapes the game relies on, and the places where it writes texts on the red background.
+// What the picture tools know of KENO.DAT beyond its layout (KENODAT.H): every block's picture
+// file and kind, the shapes the game relies on, and the places where it writes texts on the red
+// background.
 #pragma once
 
 #include <cstdint>
+
+#include "KENODAT.H"
 
 namespace pictures {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kBackground = 4;  // red: the colour the game erases its texts with
-constexpr uint32_t kFileSize = 115230;
+constexpr uint32_t kFileSize = datsize;
 
 enum class Kind { title, strip, panel, button };
 
@@ -17,24 +20,29 @@ struct Block {
     const char* file;  // picture file name of unpack and pack
     const char* what;  // for messages
     Kind kind;
-    uint32_t offset, size;
-    int x, y;  // top-left corner on screen
+    uint32_t offset, size;  // from kenodat
+    int x, y;               // top-left corner on screen, from kenodat
 };
 
+constexpr Block block(int index, const char* file, const char* what, Kind kind) {
+    const datblock& b = kenodat[index];
+    return {file, what, kind, b.offset, b.size, b.x, b.y};
+}
+
 // In file order. The title goes on the title screen, the others on the playing screen.
-constexpr int kBlocks = 11;
+constexpr int kBlocks = datblocks;
 constexpr Block kBlockTable[kBlocks] = {
-    {"01-title.png", "title picture", Kind::title, 0, 28326, 165, 120},
-    {"02-board-1-20.png", "board strip 1, numbers 1 to 20", Kind::strip, 28326, 18486, 8, 7},
-    {"03-board-21-40.png", "board strip 2, numbers 21 to 40", Kind::strip, 46812, 18486, 8, 91},
-    {"04-board-41-60.png", "board strip 3, numbers 41 to 60", Kind::strip, 65298, 18486, 8, 175},
-    {"05-board-61-80.png", "board strip 4, numbers 61 to 80", Kind::strip, 83784, 18486, 8, 259},
-    {"06-panel.png", "side panel", Kind::panel, 102270, 8930, 452, 4},
-    {"07-button-play.png", "PLAY button", Kind::button, 111200, 806, 8, 430},
-    {"08-button-quit.png", "quit button", Kind::button, 112006, 806, 408, 430},
-    {"09-button-coin.png", "coin button", Kind::button, 112812, 806, 108, 430},
-    {"10-button-maxbet.png", "max-bet button", Kind::button, 113618, 806, 208, 430},
-    {"11-button-erase.png", "erase button", Kind::button, 114424, 806, 308, 430},
+    block(0, "01-title.png", "title picture", Kind::title),
+    block(1, "02-board-1-20.png", "board strip 1, numbers 1 to 20", Kind::strip),
+    block(2, "03-board-21-40.png", "board strip 2, numbers 21 to 40", Kind::strip),
+    block(3, "04-board-41-60.png", "board strip 3, numbers 41 to 60", Kind::strip),
+    block(4, "05-board-61-80.png", "board strip 4, numbers 61 to 80", Kind::strip),
+    block(5, "06-panel.png", "side panel", Kind::panel),
+    block(6, "07-button-play.png", "PLAY button", Kind::button),
+    block(7, "08-button-quit.png", "quit button", Kind::button),
+    block(8, "09-button-coin.png", "coin button", Kind::button),
+    block(9, "10-button-maxbet.png", "max-bet button", Kind::button),
+    block(10, "11-button-erase.png", "erase button", Kind::button),
 };
 
 // Shapes: a title of B x H = 7080 that fits on the screen from (165, 120); strips 84 rows of 55

@@ -7,8 +7,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "host/frame.h"
-#include "host/host.h"
+#include "formats/ega_palette.h"
 #include "formats/png_file.h"
 #include "tools/pictures/layout.h"
 #include "tools/pictures/rules.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 
 namespace pictures {
 

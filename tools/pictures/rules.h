@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 #include "tools/pictures/layout.h"
 
 namespace pictures {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "host/sound_card.h"
 #include "formats/voc.h"
+#include "formats/voice_driver.h"
 #include "tools/voices/synth.h"
 
 namespace {
@@ -52,8 +52,8 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    const cli::CommandLine line =
-        cli::read(argc, argv, kProgram, kHelp, {{"--driver", "a file to write"}});
+    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp,
+                                            {{"--driver", "a file to write"}});
     if (!line.options.empty()) {
         if (!line.operands.empty())
             cli::usage_error(kProgram, "--driver takes no folder besides its file");

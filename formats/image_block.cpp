@@ -1,5 +1,5 @@
 // The image block codec: the one place that knows how getimage/putimage lay pixels out.
-#include "graphics/image_block.h"
+#include "formats/image_block.h"
 
 #include <algorithm>
 #include <bit>
