@@ -15,7 +15,7 @@ namespace {
 // columns.
 const char kHelp[] =
     "Usage: lumora [OPTION]...\n"
-    "       lumora --headless [--script FILE] [--log FILE] [OPTION]...\n"
+    "       lumora --headless [--script FILE | --replay FILE] [OPTION]...\n"
     "\n"
     "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse, put in 1 to\n"
     "5 coins and press PLAY.\n"
@@ -24,6 +24,10 @@ const char kHelp[] =
     "                    the current directory when it holds KENO.DAT, else where\n"
     "                    the game was installed)\n"
     "  --audio FILE.wav  also record everything the speaker and the sound card play\n"
+    "  --record FILE     write what you do in the window to FILE, a recording that\n"
+    "                    'lumora --headless --replay FILE' plays again exactly\n"
+    "  --replay FILE     play a recording in the window at its own pace, for you to\n"
+    "                    watch (with --headless: see below)\n"
     "  --paytable        print the pay table with the odds of every paying catch\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
@@ -42,6 +46,7 @@ const char kHelp[] =
     "   3  no mouse\n"
     "   4  KENO.DAT is missing, short or damaged\n"
     "   5  no screen for the game window\n"
+    "   6  a replay went differently from its recording\n"
     "\n"
     "Headless runner (no window, no audio device, a virtual clock):\n"
     "  --headless        run on the virtual clock, with input from the script\n"
@@ -50,6 +55,9 @@ const char kHelp[] =
     "  --clock SECONDS   what the system clock reads at the start (default 0)\n"
     "  --no-mouse        the mouse driver reports no mouse\n"
     "  --log FILE        write the event log to FILE\n"
+    "  --replay FILE     replay a recording: the same game byte for byte, saying so\n"
+    "                    when the game goes differently from it (status 6); it\n"
+    "                    brings its own script and clock\n"
     "When the script is used up and the program next waits for input, the run ends\n"
     "with exit status 90.\n"
     "\n"
@@ -70,6 +78,7 @@ const char kHelp[] =
     "  dump FILE         307200 bytes, one colour index a pixel, row by row from the\n"
     "                    top left\n"
     "  wait              nothing; lets the clock run to T\n"
+    "  close             the window is closed: the program ends as it does then\n"
     "Relative file names are taken from the directory lumora was started in.\n"
     "\n"
     "Log: one line an event, 'T KIND ARGS', T in virtual milliseconds:\n"
@@ -113,10 +122,13 @@ host::Options parse(int argc, char** argv) {
                                              {"--no-mouse", nullptr},
                                              {"--log", "a log file"},
                                              {"--audio", "a .wav file"},
-                                             {"--data", "a directory"}});
+                                             {"--data", "a directory"},
+                                             {"--record", "a file to record to"},
+                                             {"--replay", "a recording"}});
     if (!line.operands.empty()) usage_error("unexpected argument '" + line.operands[0] + "'");
     host::Options o;
     const char* headless_only = nullptr;
+    bool clock_given = false;
     for (const cli::Given& given : line.options) {
         const std::string& name = given.name;
         if (name == "--headless" || name == "--paytable") {
@@ -130,6 +142,7 @@ host::Options parse(int argc, char** argv) {
                 usage_error("--clock '" + given.value +
                             "' is not a whole number of seconds from 0 up");
             headless_only = "--clock";
+            clock_given = true;
         } else if (name == "--no-mouse") {
             o.no_mouse = true;
             headless_only = "--no-mouse";
@@ -140,10 +153,20 @@ host::Options parse(int argc, char** argv) {
             o.audio = given.value;
         } else if (name == "--data") {
             o.data = given.value;
+        } else if (name == "--record") {
+            o.record = given.value;
+        } else if (name == "--replay") {
+            o.replay = given.value;
         }
     }
     if (headless_only && !o.headless)
         usage_error(std::string(headless_only) + " works only with --headless");
+    if (!o.record.empty() && o.headless)
+        usage_error("--record works only in the window; a headless run is its script already");
+    if (!o.record.empty() && !o.replay.empty())
+        usage_error("--record and --replay do not go together");
+    if (!o.replay.empty() && (!o.script.empty() || clock_given))
+        usage_error("--replay brings its own script and clock; leave out --script and --clock");
     return o;
 }
 

@@ -1,37 +1,42 @@
-// The clock: pauses, the seconds of the system clock and the DOS time of day.
-#include <ctime>
-#include <time.h>
-
+// The clock: pauses, the seconds of the system clock and the DOS time of day, all on the
+// program's clock (timeline.h), which starts where the system clock stood at the start.
 #include "host/backend.h"
 #include "host/host.h"
+#include "host/timeline.h"
 
 namespace host {
+namespace {
+
+// Milliseconds since 1970 on the program's clock.
+int64_t epoch_ms() {
+    return timeline::origin_ms() + timeline::now_us() / 1000;
+}
+
+int64_t floor_div(int64_t a, int64_t b) {
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
+}  // namespace
 
 void delay(unsigned ms) {
     Backend& b = backend();
-    b.wait_until(b.now_us() + static_cast<int64_t>(ms) * 1000);
+    const int64_t us = static_cast<int64_t>(ms) * 1000;
+    timeline::wait_begins(us);
+    b.wait_until(b.now_us() + us);
+    timeline::wait_ends();
 }
 
 long time_seconds() {
-    if (options().headless)
-        return options().clock + static_cast<long>(backend().now_us() / 1000000);
-    return static_cast<long>(std::time(nullptr));
+    return static_cast<long>(floor_div(epoch_ms(), 1000));
 }
 
 TimeOfDay time_of_day() {
-    if (options().headless) {
-        // --clock plus virtual time, read as UTC so that a run gives the same answers anywhere.
-        int64_t us = backend().now_us();
-        int64_t seconds = options().clock + us / 1000000;
-        int64_t of_day = ((seconds % 86400) + 86400) % 86400;
-        return {static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
-                static_cast<int>(of_day % 60), static_cast<int>(us / 10000 % 100)};
-    }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+    // Headless the zone is UTC, so that a run gives the same answers anywhere; a replay takes
+    // the recorded one.
+    const int64_t ms = epoch_ms();
+    const int64_t of_day = ((floor_div(ms, 1000) + timeline::zone_s()) % 86400 + 86400) % 86400;
+    return {static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
+            static_cast<int>(of_day % 60), static_cast<int>(floor_div(ms, 10) % 100)};
 }
 
 }  // namespace host

@@ -34,6 +34,8 @@ struct Options {
     std::string log;         // --log FILE: the event log (headless)
     std::string audio;       // --audio FILE.wav: everything the speaker and the card played
     std::string data;        // --data DIR: run in DIR, load the data files from there
+    std::string record;      // --record FILE: write what the player does as a recording (window)
+    std::string replay;      // --replay FILE: play a recording (its script and its clock)
 };
 
 // Sets the machine up for a run; must come before any other service. The program's boot does it

@@ -21,6 +21,7 @@ struct Key {
 struct Keyboard {
     std::deque<Key> keys;
     int pending_scan = -1;  // an extended key's scan code, after its 0 was read
+    uint64_t asked = 0;     // input_asked() at the program's last kbhit or getch
     std::atomic<uint8_t> shift_flags{0};
 };
 
@@ -44,6 +45,7 @@ void reset() {
     Keyboard& k = board();
     k.keys.clear();
     k.pending_scan = -1;
+    k.asked = 0;
     k.shift_flags = 0;
 }
 
@@ -58,6 +60,10 @@ void push_extended(int scan) {
 bool empty() {
     Keyboard& k = board();
     return k.pending_scan < 0 && k.keys.empty();
+}
+
+bool held() {
+    return !empty() && still_asked(board().asked);
 }
 
 int pop() {
@@ -82,14 +88,16 @@ void set_shift_flags(uint8_t flags) {
 }  // namespace keyboard
 
 bool key_waiting() {
+    board().asked = input_asked();
     backend().pump();
     if (keyboard::empty()) idle_if_quiet();
     return !keyboard::empty();
 }
 
 int read_key() {
+    board().asked = input_asked();
     backend().pump();
-    while (keyboard::empty()) backend().idle();
+    while (keyboard::empty()) idle_for_input();
     input_taken();
     return keyboard::pop();
 }

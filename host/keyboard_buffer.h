@@ -11,6 +11,8 @@ void push(int code);
 // An extended key: getch gives 0, then `scan`.
 void push_extended(int scan);
 bool empty();
+// Keys wait that the program has not read, and it still asks for keys (see machine.h).
+bool held();
 // The next code; only when !empty().
 int pop();
 

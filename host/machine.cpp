@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "host/audio.h"
@@ -24,6 +25,8 @@
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
+#include "host/recording.h"
+#include "host/timeline.h"
 
 namespace host {
 namespace {
@@ -41,6 +44,7 @@ struct Machine {
     Options options;
     Activity last_query;
     uint64_t inputs_taken = 0;
+    uint64_t queries = 0;  // input queries that found nothing
     std::unique_ptr<Backend> backend;
     BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
@@ -53,20 +57,38 @@ Machine& machine() {
     return m;
 }
 
-void finish_files(int status, bool log_exit) {
+// Returns the status to end with: a replay that went differently from its recording says so.
+int finish_files(int status, bool log_exit) {
     Machine& m = machine();
-    if (m.ended) return;
+    if (m.ended) return status;
     m.ended = true;
     if (log_exit && m.backend)
         event_log::write(m.backend->now_us(), "exit " + std::to_string(status));
+    if (m.backend) status = recording::finish(timeline::now_us(), status);
     event_log::close();
     audio::finish();
+    return status;
 }
 
 // Runs at std::exit (return from main included), after the static destructors of everything
 // constructed after configure(): the game's `mouse` is gone by then, the machine is not.
 void on_exit_hook(int status, void*) {
-    finish_files(status, true);
+    int end = finish_files(status, true);
+    if (end != status) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(end);
+    }
+}
+
+// What the system clock reads now, in ms since 1970, and the local time's offset from UTC.
+void read_system_clock(int64_t& ms, int& zone_s) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    zone_s = int(local.tm_gmtoff);
 }
 
 bool has_keno_dat(const std::string& dir) {
@@ -114,21 +136,44 @@ std::string current_directory() {
     return dir;
 }
 
+// A program polls everything it reads within a loop of a few queries; input of a kind not asked
+// for in this many has been left unread on purpose.
+constexpr uint64_t kAskedQueries = 16;
+
+// Input the back end delivered that the program has not taken yet, of a kind it asks for.
+bool input_held() {
+    return keyboard::held() || mouse_driver::held();
+}
+
 }  // namespace
 
 void idle_if_quiet() {
     Machine& m = machine();
-    Backend& b = backend();
-    // Real time moves on by itself, so only the headless clock can tell that the program waited;
-    // the window's idle lasts at most a frame anyway.
-    Activity now{frame_generation(), m.options.headless ? b.now_us() : 0, m.inputs_taken};
+    ++m.queries;
+    // The program's clock moves on only when the program waits (see timeline.h), in the window
+    // as headless.
+    Activity now{frame_generation(), timeline::now_us(), m.inputs_taken};
     bool quiet = now == m.last_query;
     m.last_query = now;
-    if (quiet) b.idle();
+    if (quiet && !input_held()) idle_for_input();
+}
+
+void idle_for_input() {
+    if (timeline::idle_begins()) return;
+    backend().idle();
+    timeline::idle_ends();
 }
 
 void input_taken() {
     ++machine().inputs_taken;
+}
+
+uint64_t input_asked() {
+    return machine().queries + 1;
+}
+
+bool still_asked(uint64_t mark) {
+    return mark != 0 && machine().queries + 1 - mark <= kAskedQueries;
 }
 
 void configure(const Options& options) {
@@ -151,19 +196,37 @@ void configure(const Options& options) {
     // The data directory must be enterable before anything is created on its account.
     if (!options.data.empty() && !enterable(options.data)) data_directory_failed(options.data);
 
+    // The program's clock starts where the system clock stands, or where the script or the
+    // recording says it stood.
+    recording::reset();
+    int64_t origin_ms = int64_t(options.clock) * 1000;
+    int zone_s = 0;
+    if (!options.replay.empty()) {
+        std::string message;
+        if (!recording::load(options.replay, message)) fail_start(message);
+        origin_ms = recording::loaded().origin_ms;
+        zone_s = recording::loaded().zone_s;
+    } else if (!options.headless) {
+        read_system_clock(origin_ms, zone_s);
+    }
+
     m.backend.reset();
+    timeline::reset(options.headless, origin_ms, zone_s);
     if (options.headless) {
         audio::set_origin(0, 0);
         m.backend = make_headless_backend();  // loads and checks the script
     } else if (m.make_window_backend) {
         m.backend = m.make_window_backend();
+        if (!options.replay.empty()) timeline::replay(recording::loaded().events);
     } else {
         fail_start("lumora: this build has no window; run it with --headless");
     }
 
-    // Both say what went wrong themselves.
+    // Each says what went wrong itself.
     if (!options.log.empty() && !event_log::open(options.log)) end_run(2, false);
     if (!options.audio.empty() && !audio::capture(options.audio)) end_run(2, false);
+    if (!options.record.empty() && !recording::start(options.record, origin_ms, zone_s))
+        end_run(2, false);
 
     if (!options.data.empty()) {
         if (::chdir(options.data.c_str()) != 0) data_directory_failed(options.data);
@@ -202,7 +265,7 @@ const std::string& start_directory() {
 }
 
 void end_run(int status, bool log_exit) {
-    finish_files(status, log_exit);
+    status = finish_files(status, log_exit);
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);

@@ -2,6 +2,7 @@
 // run ends. Internal to the host.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -20,12 +21,25 @@ void reset_video();
 
 // An input query (kbhit, the mouse's press and release counts) found nothing to report. The back
 // end idles (the SDL loop sleeps until an event or the next frame, the headless clock moves on to
-// the next scripted event) only when the program has been quiet since its previous input query:
-// it has not drawn, waited or taken input. Otherwise the query reports nothing at once, so that
-// the program acts on what it took before time moves on, as it would on the real machine.
+// the next scripted event) only when the program has been quiet since its previous input query
+// (it has not drawn, waited or taken input) and holds no input it is still asking for: a press
+// that came during a pause waits for the loop to reach the query that takes it. Otherwise the
+// query reports nothing at once, so that the program acts on what it has before time moves on,
+// as it would on the real machine.
 void idle_if_quiet();
+// The program waits for input with nothing pending: the back end idles, unless input that was
+// held for this moment is handed over instead (see timeline.h).
+void idle_for_input();
 // Input was handed to the program: a key, or a non-zero press or release count.
 void input_taken();
+
+// The program asked for one kind of input (keys, or one button's presses or releases); the mark
+// returned goes to still_asked() later.
+uint64_t input_asked();
+// True while the kind of input last asked for at `mark` is one the program still polls: it asked
+// within its last few input queries. Input held of a kind it no longer asks for (the releases a
+// program never reads) does not keep it from idling.
+bool still_asked(uint64_t mark);
 
 // The directory the program was started in, with a trailing '/'; paths the user gave relative to
 // it keep meaning the same file after the machine enters the data directory.

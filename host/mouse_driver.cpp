@@ -69,6 +69,7 @@ constexpr Shape arrow() {
 struct Counter {
     uint16_t count = 0;
     int x = 0, y = 0;
+    uint64_t asked = 0;  // input_asked() when the program last asked for this count
 };
 
 struct Driver {
@@ -182,6 +183,7 @@ void set_range(int& lo, int& hi, uint16_t cx, uint16_t dx) {
 // Services 5 and 6: counts of presses or releases of the button in BX since the last call.
 void button_counts(Registers& regs, Counter (&counters)[kButtons], bool (*pending)(int)) {
     const int button = regs.bx;
+    if (valid_button(button)) counters[button].asked = input_asked();
     backend().pump();
     if (!valid_button(button) || !pending(button)) idle_if_quiet();
     regs.ax = driver.buttons;
@@ -249,6 +251,16 @@ bool press_pending(int button) {
 
 bool release_pending(int button) {
     return driver.present && valid_button(button) && driver.releases[button].count != 0;
+}
+
+bool held() {
+    if (!driver.present) return false;
+    for (int b = 0; b < kButtons; ++b) {
+        for (const Counter* c : {&driver.presses[b], &driver.releases[b]}) {
+            if (c->count != 0 && still_asked(c->asked)) return true;
+        }
+    }
+    return false;
 }
 
 Pointer pointer() {

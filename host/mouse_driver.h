@@ -21,6 +21,9 @@ void released(int button, int x, int y);
 // True when service 5 (presses) or 6 (releases) has something to report for `button`.
 bool press_pending(int button);
 bool release_pending(int button);
+// Presses or releases are counted that the program has not read, of a count it still asks for
+// (see machine.h).
+bool held();
 
 // The pointer as the driver would draw it: shown when its show counter is at 0. The image is the
 // graphics cursor in the driver's layout (16 screen-mask words, then 16 cursor-mask words; a

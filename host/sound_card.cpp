@@ -11,6 +11,7 @@
 #include "host/event_log.h"
 #include "host/host.h"
 #include "formats/voc.h"
+#include "host/timeline.h"
 
 namespace host {
 namespace sound_card {
@@ -67,13 +68,16 @@ void play(const void* data) {
     const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
     int64_t now = b.now_us();
-    int64_t start = audio::frame_at(now);
     event_log::write(now, "voice start " + std::to_string(v.frames) + " " + std::to_string(v.rate));
-    int64_t end_frame = start + static_cast<int64_t>(v.voice->samples.size());
-    audio::play_voice(start, v.voice);
+    audio::play_voice(audio::frame_at(now), v.voice);
+    // Where the voice ends on the program's clock, counted from the frame it starts at there
+    // (headless the two clocks are one).
+    int64_t end_frame = timeline::now_us() * audio::kSampleRate / 1000000 +
+                        static_cast<int64_t>(v.voice->samples.size());
+    int64_t end_us = (end_frame * 1000000 + audio::kSampleRate - 1) / audio::kSampleRate;
+    timeline::voice_plays(end_us, c.status);
     if (!options().headless) return;
     // The virtual clock runs through the voice; the word reads 0 when play returns.
-    int64_t end_us = (end_frame * 1000000 + audio::kSampleRate - 1) / audio::kSampleRate;
     b.wait_until(end_us);
     if (c.status) c.status->store(0);
     event_log::write(b.now_us(), "voice end");

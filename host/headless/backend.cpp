@@ -3,6 +3,7 @@
 // or waits for input with nothing pending, which jumps it to the next scripted event.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,26 +13,27 @@
 #include "host/event_log.h"
 #include "host/frame.h"
 #include "host/host.h"
-#include "host/keyboard_buffer.h"
 #include "host/machine.h"
-#include "host/mouse_driver.h"
 #include "host/headless/headless.h"
 #include "host/headless/script.h"
+#include "host/recording.h"
+#include "host/scripted_input.h"
 
 namespace host {
 namespace {
-
-// Shift held by the script shows as the left Shift key.
-constexpr uint8_t kLeftShift = 0x02;
 
 class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend() {
         const Options& o = options();
         capturing_ = !o.audio.empty();
-        if (o.script.empty()) return;
-        std::string message;
-        if (!script::load(o.script, events_, message)) fail_start(message);
+        replaying_ = !o.replay.empty();
+        if (replaying_) {
+            events_ = recording::loaded().events;
+        } else if (!o.script.empty()) {
+            std::string message;
+            if (!script::load(o.script, events_, message)) fail_start(message);
+        }
         // Shots and dumps land where the user started the program, whatever directory the game
         // then runs in.
         for (script::Event& e : events_) {
@@ -92,20 +94,13 @@ private:
 
     void deliver(const script::Event& e) {
         using script::Verb;
+        if (replaying_) recording::check(e);
         switch (e.verb) {
-            case Verb::key: keyboard::push(e.value); break;
-            case Verb::key_extended: keyboard::push_extended(e.value); break;
-            case Verb::move: mouse_driver::moved(e.x, e.y); break;
-            case Verb::down: mouse_driver::pressed(e.value, e.x, e.y); break;
-            case Verb::up: mouse_driver::released(e.value, e.x, e.y); break;
-            case Verb::click:
-                mouse_driver::pressed(e.value, e.x, e.y);
-                mouse_driver::released(e.value, e.x, e.y);
-                break;
-            case Verb::shift: keyboard::set_shift_flags(e.value ? kLeftShift : 0); break;
             case Verb::shot: shot(e); break;
             case Verb::dump: dump(e); break;
-            case Verb::wait: break;
+            // The window was closed: the program ends as it does then.
+            case Verb::close: std::exit(0);
+            default: scripted_input::apply(e); break;
         }
     }
 
@@ -135,13 +130,15 @@ private:
         std::fprintf(stderr,
                      "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
                      "can be written\n",
-                     options().script.c_str(), e.line, e.path.c_str(), error.c_str());
+                     replaying_ ? options().replay.c_str() : options().script.c_str(), e.line,
+                     e.path.c_str(), error.c_str());
     }
 
     std::vector<script::Event> events_;
     size_t next_ = 0;
     int64_t now_ = 0;
     bool capturing_ = false;
+    bool replaying_ = false;
 };
 
 }  // namespace

@@ -159,8 +159,12 @@ struct LineParser {
             event.verb = Verb::wait;
             return arguments(0, 0, "T wait");
         }
+        if (verb == "close") {
+            event.verb = Verb::close;
+            return arguments(0, 0, "T close");
+        }
         return fail("unknown verb '" + verb +
-                    "'; use key, move, down, up, click, shift, shot, dump or wait");
+                    "'; use key, move, down, up, click, shift, shot, dump, wait or close");
     }
 };
 
@@ -193,7 +197,7 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
         if (words.size() < 2) {
             error.message =
                 "the time " + words[0] +
-                " has no event; add a verb (key, move, down, up, click, shift, shot, dump, wait)";
+                " has no event; add a verb (key, move, down, up, click, shift, shot, dump, wait, close)";
             return false;
         }
         size_t verb_at = content.find(words[1], words[0].size());

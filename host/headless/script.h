@@ -9,7 +9,7 @@
 
 namespace host::script {
 
-enum class Verb { key, key_extended, move, down, up, click, shift, shot, dump, wait };
+enum class Verb { key, key_extended, move, down, up, click, shift, shot, dump, wait, close };
 
 struct Event {
     int64_t ms;  // when it happens, in virtual milliseconds

@@ -17,11 +17,11 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
-#include "host/mouse_driver.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/sdl.h"
+#include "host/timeline.h"
 
 namespace host {
 namespace {
@@ -68,6 +68,9 @@ public:
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
         }
+        timeline::set_window_actions(
+            {[] { return static_cast<SdlBackend&>(backend()).screenshot(); },
+             [] { static_cast<SdlBackend&>(backend()).quit(); }});
     }
 
     ~SdlBackend() override {
@@ -109,18 +112,39 @@ public:
         // Nothing on screen to bring up to date: only input can change anything, so sleep until
         // it comes (looking again now and then); else until the frame is due.
         int64_t now = now_us();
-        if (wait_for_event(next_wake(now + kQuietWaitUs) - now, false)) poll_events();
+        int64_t wake = next_wake(std::min(now + kQuietWaitUs, timeline::wake_us()));
+        if (wait_for_event(wake - now, false)) poll_events();
         present_if_due();
     }
 
     void wait_until(int64_t deadline_us) override {
         for (;;) {
             poll_events();
+            timeline::pump();
             present_if_due();
             int64_t now = now_us();
             if (now >= deadline_us) return;
-            wait_for_event(next_wake(deadline_us) - now, true);
+            wait_for_event(next_wake(std::min(deadline_us, timeline::wake_us())) - now, true);
         }
+    }
+
+    // F12, once the timeline hands it over: the picture, and for a few seconds the title says
+    // where it went.
+    std::string screenshot() {
+        sdl::Screenshot shot = sdl::save_screenshot();
+        screen_.show_in_title(shot.said);
+        title_note_until_us_ = now_us() + kTitleNoteUs;
+        return shot.path;
+    }
+
+    // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
+    void quit() {
+        // The exit runs the program's destructors, which may poll once more; a second quit then
+        // must not exit again.
+        if (quitting_) return;
+        quitting_ = true;
+        audio_.reset();
+        std::exit(0);
     }
 
 private:
@@ -181,21 +205,28 @@ private:
         return false;
     }
 
+    // Input goes to the program's timeline, which hands it to the machine when the program may
+    // take it.
+    static void arrived(script::Verb verb, int value = 0, int x = 0, int y = 0) {
+        script::Event input{};
+        input.verb = verb;
+        input.value = value;
+        input.x = x;
+        input.y = y;
+        timeline::arrived(input);
+    }
+
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_MOUSEMOTION:
-                mouse_driver::moved(clamp_x(event.motion.x), clamp_y(event.motion.y));
+                arrived(script::Verb::move, 0, clamp_x(event.motion.x), clamp_y(event.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int button = driver_button(event.button.button);
                 if (button < 0) break;
-                int x = clamp_x(event.button.x), y = clamp_y(event.button.y);
-                if (event.type == SDL_MOUSEBUTTONDOWN) {
-                    mouse_driver::pressed(button, x, y);
-                } else {
-                    mouse_driver::released(button, x, y);
-                }
+                arrived(event.type == SDL_MOUSEBUTTONDOWN ? script::Verb::down : script::Verb::up,
+                        button, clamp_x(event.button.x), clamp_y(event.button.y));
                 break;
             }
             case SDL_KEYDOWN:
@@ -228,13 +259,8 @@ private:
                 repaint_ = true;
                 break;
             case SDL_QUIT:
-                // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
-                // The exit runs the program's destructors, which may poll once more; a second
-                // quit then must not exit again.
-                if (quitting_) break;
-                quitting_ = true;
-                audio_.reset();
-                std::exit(0);
+                if (!quitting_) arrived(script::Verb::close);
+                break;
             default:
                 break;
         }
@@ -246,17 +272,14 @@ private:
                 if (!key.repeat) screen_.toggle_fullscreen();
                 return;
             case sdl::HostKey::kScreenshot:
-                if (!key.repeat) {
-                    screen_.show_in_title(sdl::save_screenshot());
-                    title_note_until_us_ = now_us() + kTitleNoteUs;
-                }
+                if (!key.repeat) arrived(script::Verb::shot);
                 return;
             case sdl::HostKey::kNone:
                 break;
         }
         sdl::DosKey dos = sdl::dos_key(key.keysym.sym, key.keysym.mod);
-        if (dos.kind == sdl::DosKey::kCharacter) keyboard::push(dos.code);
-        if (dos.kind == sdl::DosKey::kExtended) keyboard::push_extended(dos.code);
+        if (dos.kind == sdl::DosKey::kCharacter) arrived(script::Verb::key, dos.code);
+        if (dos.kind == sdl::DosKey::kExtended) arrived(script::Verb::key_extended, dos.code);
     }
 
     std::unique_ptr<sdl::AudioOut> audio_;

@@ -152,7 +152,7 @@ void Screen::show_in_title(const std::string& note) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-std::string save_screenshot() {
+Screenshot save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
 
@@ -166,16 +166,18 @@ std::string save_screenshot() {
     std::string path = base + ".png";
     for (int n = 2; exists(path) && n < 1000; ++n) path = base + "-" + std::to_string(n) + ".png";
 
-    std::string error, said;
+    std::string error;
+    Screenshot shot;
     if (exists(path)) {
-        said = "cannot save the screenshot: too many pictures named " + base + "*";
+        shot.said = "cannot save the screenshot: too many pictures named " + base + "*";
     } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error)) {
-        said = "screenshot saved to " + path;
+        shot.path = path;
+        shot.said = "screenshot saved to " + path;
     } else {
-        said = "cannot save the screenshot to " + path + ": " + error;
+        shot.said = "cannot save the screenshot to " + path + ": " + error;
     }
-    std::fprintf(stderr, "lumora: %s\n", said.c_str());
-    return said;
+    std::fprintf(stderr, "lumora: %s\n", shot.said.c_str());
+    return shot;
 }
 
 }  // namespace host::sdl

@@ -51,8 +51,11 @@ private:
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures folder
 // (pictures_folder.h; the directory the program was started in when there is none) and says
-// where, or why not, in one line on the error stream. Returns that line without the program's
-// name.
-std::string save_screenshot();
+// where, or why not, in one line on the error stream.
+struct Screenshot {
+    std::string path;  // the file written; "" when none was
+    std::string said;  // the line, without the program's name
+};
+Screenshot save_screenshot();
 
 }  // namespace host::sdl

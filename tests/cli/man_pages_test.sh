@@ -52,7 +52,7 @@ for status in $("$lumora" --help | sed -n '/^Exit status:/,/^$/p' | grep -oE '^ 
         fail "lumora.6 does not give exit status $status"
 done
 for word in 'key N' 'key 0:N' 'move X Y' 'down X Y' 'up X Y' 'click X Y' 'shift 0|1' \
-    'shot FILE.png' 'dump FILE' wait 'tone HZ' 'tone off' 'voice start FRAMES RATE' 'voice end' \
+    'shot FILE.png' 'dump FILE' wait close 'tone HZ' 'tone off' 'voice start FRAMES RATE' 'voice end' \
     'exit STATUS' Alt+Enter F11 F12 SOUND KENO.DAT CT-VOICE.DRV user-dirs.dirs; do
     grep -qF -- "$word" "$page" || fail "lumora.6 does not tell of '$word'"
 done

@@ -317,6 +317,25 @@ TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
     EXPECT_TRUE(r.dump("gap") == two);
 }
 
+TEST(Marking, APressDuringAPicksPauseIsTakenWhenThePauseEnds)
+{
+    for (bool card : {false, true}) {
+        std::string dir = card ? card_dir() : speaker_dir();
+        // Nothing comes after the second press: the run must take it before it ends.
+        Outcome r = play(dir, title_key + click_number(1300, 5) + click_number(1400, 47));
+        std::vector<long> cues, ends;
+        for (const LogLine& l : r.log) {
+            if (l.what == "tone 500" || l.what.rfind("voice start", 0) == 0) cues.push_back(l.ms);
+            if (l.what == "tone off" || l.what == "voice end") ends.push_back(l.ms);
+        }
+        const char* mode = card ? "card" : "speaker";
+        ASSERT_EQ(cues.size(), 2u) << mode << ": " << ::testing::PrintToString(whats(r.log));
+        ASSERT_FALSE(ends.empty()) << mode;
+        EXPECT_EQ(cues[0], 1300) << mode;
+        EXPECT_EQ(cues[1], ends[0] + 250) << mode << ": the pick's pause is its cue and 250 ms";
+    }
+}
+
 TEST(Marking, AnEleventhPickGivesThreeFallingTonesAndChangesNothing)
 {
     for (bool card : {false, true}) {

@@ -244,4 +244,60 @@ TEST(VoiceFiles, AfterAMissingOneTheLaterOnesAreNotOpened)
     }
 }
 
+// A recording given to --replay: every cut of a whole one, garbage and one from a newer version
+// end with status 2 and one line, before the game starts; the whole one plays, and as its screen
+// checks are made up it says where it went differently and ends with status 6.
+TEST(Recordings, ThoseThatAreNotWholeEndWithStatusTwoInOneLine)
+{
+    const std::string whole = "# lumora recording 1\n"
+                              "# clock 5000.250 zone 3600\n"
+                              "100 key 13 # screen 0000000000000000\n"
+                              "1000 down 30 30 # screen 0000000000000000\n"
+                              "1000 up 30 30\n"
+                              "2000 close\n"
+                              "# end 2000 status 0 screen 0000000000000000\n";
+    std::vector<std::pair<std::string, std::string>> bad;
+    for (size_t n = 0; n < whole.size(); n += 7)
+        bad.emplace_back("cut at " + std::to_string(n), whole.substr(0, n));
+    bad.emplace_back("cut before its last newline", whole.substr(0, whole.size() - 1));
+    std::mt19937 random(9);
+    for (int i = 0; i < 8; i++) {
+        std::string garbage(1 + random() % 4096, '\0');
+        for (char& c : garbage)
+            c = char(random());
+        bad.emplace_back("garbage " + std::to_string(i), garbage);
+    }
+    bad.emplace_back("newer", "# lumora recording 7\n" + whole.substr(whole.find('\n') + 1));
+
+    const std::string dir = hardening::scratch_dir();
+    for (const auto& [name, text] : bad) {
+        SCOPED_TRACE(name);
+        hardening::write_file(dir + "/bad.rec", text);
+        Ended e = hardening::run({LUMORA_EXE, "--headless", "--data", data, "--replay", dir + "/bad.rec"});
+        ASSERT_FALSE(e.timed_out);
+        EXPECT_EQ(e.status, 2) << e.describe() << "\n" << e.err;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
+        EXPECT_NE(e.err.find(dir + "/bad.rec"), std::string::npos) << e.err;
+    }
+
+    hardening::write_file(dir + "/whole.rec", whole);
+    Ended e = hardening::run({LUMORA_EXE, "--headless", "--data", data, "--replay", dir + "/whole.rec"});
+    EXPECT_EQ(e.status, 6) << e.describe() << "\n" << e.err;
+    EXPECT_EQ(e.err, "lumora: the replay went differently from the recording '" + dir +
+                         "/whole.rec' at line 3 (100 ms): the screen is not the one recorded; "
+                         "replay it with the version and the data files it was made with\n");
+
+    // Options that do not go with a recording.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{LUMORA_EXE, "--headless", "--record", dir + "/new.rec"},
+          {LUMORA_EXE, "--record", dir + "/new.rec", "--replay", dir + "/whole.rec"},
+          {LUMORA_EXE, "--headless", "--replay", dir + "/whole.rec", "--clock", "5"},
+          {LUMORA_EXE, "--headless", "--replay", dir + "/whole.rec", "--script", dir + "/whole.rec"}}) {
+        Ended bad_options = hardening::run(args);
+        EXPECT_EQ(bad_options.status, 2) << args[2] << " " << args[3] << ": " << bad_options.err;
+        EXPECT_EQ(std::count(bad_options.err.begin(), bad_options.err.end(), '\n'), 1);
+    }
+}
+
 }  // namespace

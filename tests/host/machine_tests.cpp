@@ -207,6 +207,61 @@ TEST(HeadlessClock, EventsInsideADelayArriveInOrderAtTheirTimes) {
     EXPECT_EQ(host::backend().now_us(), 1000000);
 }
 
+// Input that arrives during a pause is taken when the program's loop comes to the query for it,
+// however many other queries come first: held input it asks for is not idle.
+TEST(HeadlessClock, InputHeldFromAPauseIsTakenByTheLoopBeforeTimeMovesOn) {
+    enum Kind { kKeys, kPresses, kReleases };
+    // Asks for one kind; true when it took something.
+    auto ask = [](Kind kind) {
+        switch (kind) {
+            case kKeys:
+                if (!host::key_waiting()) return false;
+                host::read_key();
+                return true;
+            case kPresses: return int33(5, 0) != 0;
+            case kReleases: return int33(6, 0) != 0;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        const char* during_pause;
+        Kind loop[3];  // the kind held last, after two queries that find nothing
+    };
+    const Case cases[] = {
+        {"a press", "300 down 5 5\n", {kKeys, kReleases, kPresses}},
+        {"a release", "100 down 5 5\n300 up 5 5\n", {kKeys, kPresses, kReleases}},
+        {"a key", "300 key 65\n", {kPresses, kReleases, kKeys}},
+    };
+    for (const Case& c : cases) {
+        auto script =
+            host_test::configure_headless("50 wait\n" + std::string(c.during_pause) + "2000 wait\n");
+        // The loop has run before: it asked for all three, and went idle until 50 ms.
+        for (Kind k : c.loop) ask(k);
+        ASSERT_EQ(host::backend().now_us(), 50000) << c.name;
+        host::delay(450);
+        int64_t taken_at = -1;
+        for (int round = 0; round < 4 && taken_at < 0; ++round) {
+            for (Kind k : c.loop) {
+                if (ask(k) && k == c.loop[2]) taken_at = host::backend().now_us();
+            }
+        }
+        EXPECT_EQ(taken_at, 500000) << c.name << " was taken late";
+    }
+}
+
+TEST(HeadlessClock, HeldInputOfAKindNoLongerAskedForLetsTheClockMove) {
+    // Releases were asked for once, long ago; the program now polls only the keyboard.
+    auto script = host_test::configure_headless("100 click 5 5\n1000 key 65\n");
+    int33(6, 0);
+    host::delay(500);
+    int polls = 0;
+    while (!host::key_waiting() && polls < 100) ++polls;
+    EXPECT_LT(polls, 100) << "the held release kept the clock still";
+    EXPECT_EQ(host::backend().now_us(), 1000000);
+    EXPECT_EQ(host::read_key(), 65);
+}
+
 // ---- The ends of a run ------------------------------------------------------------------------
 
 using ::testing::ExitedWithCode;

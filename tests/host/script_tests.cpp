@@ -22,11 +22,12 @@ TEST(Script, ReadsEveryVerb) {
         "40 shift 1\n"
         "50 shot out/after game.png\n"
         "60 dump screen.raw\n"
-        "   70 wait   \n";
+        "   70 wait   \n"
+        "80 close\n";
     std::vector<Event> events;
     host::script::Error error{};
     ASSERT_TRUE(host::script::parse(text, events, error)) << error.line << ": " << error.message;
-    ASSERT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 11u);
     struct Want {
         int64_t ms;
         int line;
@@ -45,6 +46,7 @@ TEST(Script, ReadsEveryVerb) {
         {50, 10, Verb::shot, 0, 0, 0, "out/after game.png"},
         {60, 11, Verb::dump, 0, 0, 0, "screen.raw"},
         {70, 12, Verb::wait, 0, 0, 0, ""},
+        {80, 13, Verb::close, 0, 0, 0, ""},
     };
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE("event " + std::to_string(i));

@@ -1,0 +1,345 @@
+// Recordings: writing one as the player plays, reading one back and checking the replay.
+#include "host/recording.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <unordered_map>
+
+#include "host/host.h"
+
+namespace host::recording {
+namespace {
+
+const char kHead[] = "# lumora recording ";
+
+struct End {
+    int64_t ms = 0;
+    int status = 0;
+    uint64_t screen = 0;
+};
+
+struct Recorder {
+    std::FILE* file = nullptr;
+    bool shift = false;  // the Shift state the recording gave last
+
+    // Replaying.
+    bool replaying = false;
+    std::string path;
+    Recording recording;
+    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    End end;
+    bool diverged = false;
+    bool over = false;  // the end has been compared
+};
+
+Recorder& recorder() {
+    static Recorder& r = *new Recorder;
+    return r;
+}
+
+void diverged(Recorder& r, const std::string& how) {
+    if (r.diverged) return;
+    r.diverged = true;
+    std::fprintf(stderr,
+                 "lumora: the replay went differently from the recording '%s' %s; replay it with "
+                 "the version and the data files it was made with\n",
+                 r.path.c_str(), how.c_str());
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// A plain decimal number of at most 15 digits.
+bool digits(const std::string& word, int64_t& value) {
+    if (word.empty() || word.size() > 15) return false;
+    value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+bool hex64(const std::string& word, uint64_t& value) {
+    if (word.size() != 16) return false;
+    value = 0;
+    for (char c : word) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        value = value << 4 | uint64_t(d);
+    }
+    return true;
+}
+
+// A line of the file as a message may quote it: printable, and not too long.
+std::string shown(const std::string& line) {
+    std::string s;
+    for (char c : line.substr(0, 48)) s += c >= ' ' && c <= '~' ? c : '?';
+    return line.size() > 48 ? s + "..." : s;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// "# clock SECONDS.MMM zone SECONDS"
+bool clock_line(const std::string& line, Recording& r) {
+    std::vector<std::string> w = words(line);
+    if (w.size() != 5 || w[0] != "#" || w[1] != "clock" || w[3] != "zone") return false;
+    size_t dot = w[2].find('.');
+    int64_t seconds, millis, zone;
+    if (dot == std::string::npos || w[2].size() - dot != 4) return false;
+    if (!digits(w[2].substr(0, dot), seconds) || !digits(w[2].substr(dot + 1), millis))
+        return false;
+    std::string z = w[4];
+    bool negative = !z.empty() && (z[0] == '-' || z[0] == '+');
+    if (!digits(negative ? z.substr(1) : z, zone) || zone > 86400) return false;
+    r.origin_ms = seconds * 1000 + millis;
+    r.zone_s = int(z[0] == '-' ? -zone : zone);
+    return true;
+}
+
+// "# end T status S screen H"
+bool end_line(const std::string& line, End& end) {
+    std::vector<std::string> w = words(line);
+    int64_t ms, status;
+    if (w.size() != 7 || w[0] != "#" || w[1] != "end" || w[3] != "status" || w[5] != "screen")
+        return false;
+    if (!digits(w[2], ms) || !digits(w[4], status) || status > 255 || !hex64(w[6], end.screen))
+        return false;
+    end.ms = ms;
+    end.status = int(status);
+    return true;
+}
+
+void write_line(Recorder& r, int64_t ms, const std::string& text, bool with_check) {
+    if (with_check) {
+        std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
+                     screen_check());
+    } else {
+        std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str());
+    }
+}
+
+std::string position(const script::Event& e) {
+    std::string s = std::to_string(e.x) + " " + std::to_string(e.y);
+    if (e.value != 0) s += " " + std::to_string(e.value);
+    return s;
+}
+
+}  // namespace
+
+void reset() {
+    Recorder& r = recorder();
+    if (r.file) std::fclose(r.file);
+    r = Recorder{};
+}
+
+uint64_t screen_check() {
+    // FNV-1a over video memory, then the palette registers.
+    uint64_t h = 0xcbf29ce484222325u;
+    auto add = [&h](uint8_t byte) {
+        h ^= byte;
+        h *= 0x100000001b3u;
+    };
+    const uint8_t* video = video_memory();
+    for (size_t i = 0; i < size_t(kScreenWidth) * kScreenHeight; ++i) add(video[i]);
+    for (int i = 0; i < 16; ++i) add(uint8_t(palette_register(i)));
+    return h;
+}
+
+bool start(const std::string& path, int64_t origin_ms, int zone_s) {
+    Recorder& r = recorder();
+    if (r.file) std::fclose(r.file);
+    r.file = std::fopen(path.c_str(), "w");
+    if (!r.file) {
+        std::fprintf(stderr,
+                     "lumora: cannot create the recording '%s': %s; give --record a file that can "
+                     "be written\n",
+                     path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A line at a time: a game that is killed leaves what it played.
+    std::setvbuf(r.file, nullptr, _IOLBF, 0);
+    r.shift = false;
+    std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
+                 origin_ms / 1000, int(origin_ms % 1000), zone_s);
+    return true;
+}
+
+void write(int64_t ms, const script::Event& e) {
+    Recorder& r = recorder();
+    if (!r.file) return;
+    using script::Verb;
+    if (e.verb == Verb::key || e.verb == Verb::key_extended || e.verb == Verb::down ||
+        e.verb == Verb::up) {
+        bool shift = (shift_flags() & 3) != 0;
+        if (shift != r.shift) write_line(r, ms, shift ? "shift 1" : "shift 0", false);
+        r.shift = shift;
+    }
+    switch (e.verb) {
+    case Verb::key:
+        write_line(r, ms, "key " + std::to_string(e.value), true);
+        break;
+    case Verb::key_extended:
+        write_line(r, ms, "key 0:" + std::to_string(e.value), true);
+        break;
+    case Verb::move:
+        write_line(r, ms, "move " + position(e), false);
+        break;
+    case Verb::down:
+        write_line(r, ms, "down " + position(e), true);
+        break;
+    case Verb::up:
+        write_line(r, ms, "up " + position(e), true);
+        break;
+    case Verb::shot:
+        write_line(r, ms, "shot " + e.path, true);
+        break;
+    case Verb::close:
+        write_line(r, ms, "close", true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool load(const std::string& path, std::string& message) {
+    Recorder& r = recorder();
+    auto fail = [&](const std::string& what) {
+        message = "lumora: " + what;
+        return false;
+    };
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return fail("cannot read the recording '" + path + "': " + std::strerror(errno) +
+                    "; give --replay a file that lumora --record wrote");
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    int code = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (code)
+        return fail("cannot read the recording '" + path + "': " + std::strerror(code) +
+                    "; give --replay a file that lumora --record wrote");
+
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
+
+    const std::string not_one = "'" + path +
+                                "' is not a Lumora recording; give --replay a file that "
+                                "lumora --record wrote";
+    int64_t version = 0;
+    if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
+        !digits(lines[0].substr(sizeof kHead - 1), version) || version < 1)
+        return fail(not_one);
+    if (version > kVersion)
+        return fail("'" + path + "' was recorded by a newer Lumora (recording version " +
+                    std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
+                    "); replay it with that version");
+
+    Recording rec;
+    if (lines.size() < 2 || !clock_line(lines[1], rec))
+        return fail(path + ":2: the clock line '" + shown(lines.size() < 2 ? "" : lines[1]) +
+                    "' does not parse; it reads '# clock SECONDS.MMM zone SECONDS', as "
+                    "lumora --record writes it");
+
+    size_t last = lines.size();
+    while (last > 0 && lines[last - 1].empty()) --last;
+    End end;
+    if (text.back() != '\n' || last < 3 || !end_line(lines[last - 1], end))
+        return fail("'" + path +
+                    "' is cut short: it has no end line, as when the game that made it did not "
+                    "end; 'lumora --headless --script " +
+                    path + "' plays what it holds");
+
+    script::Error error;
+    if (!script::parse(text, rec.events, error))
+        return fail(path + ":" + std::to_string(error.line) + ": " + error.message);
+    if (!rec.events.empty() && rec.events.back().ms > end.ms)
+        return fail(path + ":" + std::to_string(last) +
+                    ": the end comes before the last input; the recording is damaged");
+
+    r.checks.clear();
+    for (size_t i = 2; i + 1 < last; ++i) {
+        const std::string& l = lines[i];
+        size_t hash = l.find('#');
+        if (l.empty() || hash == 0 || hash == std::string::npos) continue;
+        std::vector<std::string> w = words(l.substr(hash));
+        uint64_t check;
+        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) r.checks[int(i + 1)] = check;
+    }
+    r.replaying = true;
+    r.path = path;
+    r.recording = std::move(rec);
+    r.end = end;
+    r.diverged = r.over = false;
+    return true;
+}
+
+const Recording& loaded() {
+    return recorder().recording;
+}
+
+void check(const script::Event& input) {
+    Recorder& r = recorder();
+    if (!r.replaying) return;
+    auto it = r.checks.find(input.line);
+    if (it == r.checks.end() || it->second == screen_check()) return;
+    diverged(r, "at line " + std::to_string(input.line) + " (" + std::to_string(input.ms) +
+                    " ms): the screen is not the one recorded");
+}
+
+void check_close(int64_t ms) {
+    Recorder& r = recorder();
+    if (!r.replaying || r.over) return;
+    r.over = true;
+    if (ms != r.end.ms || r.end.status != 0) {
+        diverged(r, "at its end: the window was closed at " + std::to_string(ms) +
+                        " ms, the recording ends at " + std::to_string(r.end.ms) +
+                        " ms with status " + std::to_string(r.end.status));
+    } else if (screen_check() != r.end.screen) {
+        diverged(r, "at its end: the screen is not the one recorded");
+    }
+    if (!r.diverged)
+        std::fprintf(stderr,
+                     "lumora: the replay is over, as recorded; close the window to "
+                     "leave\n");
+}
+
+int finish(int64_t us, int status) {
+    Recorder& r = recorder();
+    const int64_t ms = us / 1000;
+    if (r.file) {
+        std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms, status,
+                     screen_check());
+        std::fclose(r.file);
+        r.file = nullptr;
+    }
+    if (!r.replaying) return status;
+    if (!r.over) {
+        r.over = true;
+        if (ms != r.end.ms || status != r.end.status) {
+            diverged(r, "at its end: the game ended at " + std::to_string(ms) + " ms with status " +
+                            std::to_string(status) + ", the recording at " +
+                            std::to_string(r.end.ms) + " ms with status " +
+                            std::to_string(r.end.status));
+        } else if (screen_check() != r.end.screen) {
+            diverged(r, "at its end: the screen is not the one recorded");
+        }
+    }
+    return r.diverged ? kDiverged : status;
+}
+
+}  // namespace host::recording

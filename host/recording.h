@@ -1,0 +1,73 @@
+// Recordings: what a player did in the window, written as a headless script (--record FILE),
+// and playing one back (--replay FILE). Internal to the host.
+//
+// A recording is a script with a head and a foot in comments, so that --script reads it too:
+//
+//   # lumora recording 1
+//   # clock 1766085517.250 zone 3600
+//   0 key 13 # screen 8f3c0a1b2d4e5f60
+//   812 move 301 200
+//   1204 down 30 30 # screen 0d1e2f3a4b5c6d7e
+//   ...
+//   61234 close # screen 77aa01b2c3d4e5f6
+//   # end 61234 status 0 screen 77aa01b2c3d4e5f6
+//
+// The clock line holds what the system clock read at the start (seconds since 1970, to the
+// millisecond) and the local time's offset from UTC in seconds. Every input but a move carries a
+// check of the screen (video memory and palette) as it was when the input came; the end line
+// says when and how the program ended and how the screen looked then. A replay that comes to a
+// different screen, end or status says so and ends with status 6.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+
+namespace host::recording {
+
+constexpr int kVersion = 1;
+// The status of a replay that went differently from its recording.
+constexpr int kDiverged = 6;
+
+// Neither recording nor replaying (configure() calls it for every run).
+void reset();
+
+// A check of the screen: video memory and the palette registers.
+uint64_t screen_check();
+
+// ---- Writing (the window, --record) -----------------------------------------------------------
+
+// Starts the file with its head. Returns false, after one line on the error stream, when it
+// cannot be created.
+bool start(const std::string& path, int64_t origin_ms, int zone_s);
+// One input the program was handed at `ms` on its clock; a no-op when not recording.
+void write(int64_t ms, const script::Event& input);
+
+// ---- Reading and checking (--replay) ----------------------------------------------------------
+
+struct Recording {
+    int64_t origin_ms = 0;
+    int zone_s = 0;
+    std::vector<script::Event> events;
+};
+
+// Reads and checks the recording `path`; it becomes the one the replay plays and checks against.
+// Returns false with one whole line for the user in `message` when it is not a complete
+// recording.
+bool load(const std::string& path, std::string& message);
+const Recording& loaded();
+
+// A replay is about to hand `input` over: its screen check is compared with the screen now.
+void check(const script::Event& input);
+// Replaying in the window: the recorded close came; the screen and the time are compared with the
+// end line, and a line says that the recording is over.
+void check_close(int64_t ms);
+
+// The run ends with `status` at `us` on the program's clock: a recording gets its end line; a
+// replay compares with the recorded end. Returns the status to end with (kDiverged when the
+// replay went differently).
+int finish(int64_t us, int status);
+
+}  // namespace host::recording

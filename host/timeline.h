@@ -1,0 +1,71 @@
+// The program's timeline: the clock the program reads, and the moments input reaches it.
+// Internal to the host.
+//
+// Headless, the program's clock is the virtual clock and the script says when input comes.
+// In the window the program's clock is counted the way the headless runner counts it: a pause
+// moves it on by exactly its length, a voice the card plays moves it to the voice's end (headless,
+// play itself runs through the voice), and when the program waits for input it moves up to real
+// time. Input is handed to the machine only where the headless runner can hand it over too:
+// during a pause, at the moment it came, or when the program waits for input; input that comes
+// while the program is busy is held until then. Every input is stamped with the program's clock
+// in whole milliseconds, later than the program's previous look at that clock, so a script of
+// those stamps (a recording, --record) plays the same game headless, byte for byte.
+//
+// A window that replays a recording (--replay without --headless) hands the recorded input over
+// by the same rules, pacing the program's clock to real time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "host/headless/script.h"
+
+namespace host::timeline {
+
+// A new timeline at 0, for the back end configure() chose. `origin_ms` is what the system clock
+// read at the start (milliseconds since 1970), `zone_s` how far local time is ahead of UTC.
+void reset(bool headless, int64_t origin_ms, int zone_s);
+int64_t origin_ms();
+int zone_s();
+
+// The program's clock, in microseconds since the start.
+int64_t now_us();
+
+// ---- The machine's calls (both back ends; without a window they do nothing) ------------------
+
+// delay() brackets its wait with these.
+void wait_begins(int64_t us);
+void wait_ends();
+// The program waits for input with nothing pending (the back end's idle). idle_begins returns
+// true when it handed held input over, and the back end must not sleep then.
+bool idle_begins();
+void idle_ends();
+// The card started a voice that ends at `end_us` on the program's clock; `status` (may be null)
+// is the word the program watches for its end.
+void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status);
+
+// ---- The window back end's calls --------------------------------------------------------------
+
+// What the window does for two kinds of input that are not the machine's: F12 (saves the screen
+// and gives the file's path, or "" when it could not) and closing the window (does not return).
+struct WindowActions {
+    std::string (*screenshot)();
+    void (*close)();
+};
+void set_window_actions(WindowActions actions);
+
+// Input from the window: key, key_extended, move, down, up; shot (F12) and close. Handed over
+// at once or held, as the rules above say.
+void arrived(const script::Event& input);
+
+// Replaying in the window: hands over the recorded input that is due. Called on every turn of
+// the back end's waits; wake_us() is the real time (the back end's now_us) by which the next one
+// is due, or INT64_MAX.
+void pump();
+int64_t wake_us();
+
+// Replaying in the window: the recorded input, from the first event on.
+void replay(std::vector<script::Event> events);
+
+}  // namespace host::timeline

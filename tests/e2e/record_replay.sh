@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Record and replay: whole games played in a real window under Xvfb with xdotool and recorded
+# (--record), then replayed headless (--headless --replay): every F12 screenshot the window took
+# must be the replay's shot of the same name, byte for byte, and the replay must end as the
+# recording says. Presses land in the middle of pauses and draws, as a person's do. A damaged
+# recording must make the replay say where it went differently; the window replays at its pace.
+#   record_replay.sh LUMORA WINDOW_CLOSE XVFB_HELPER
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+lumora=$(realpath "$1") close_window=$2
+# shellcheck source=../window/xvfb.sh
+. "$3"
+require_x_tools xdotool
+
+data=$(dirname "$lumora")
+tmp=$(mktemp -d)
+game_pid=
+trap 'kill "$game_pid" "$xvfb_pid" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+start_xvfb "$tmp" || exit 1
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw
+
+# Starts the game in a window with its screenshots in shots-NAME; sets window and scale.
+start_game() {  # NAME ARGS...
+    local name=$1
+    shift
+    mkdir -p "$tmp/shots-$name"
+    XDG_PICTURES_DIR=$tmp/shots-$name "$lumora" --data "$data" "$@" >"$tmp/$name.out" \
+        2>"$tmp/$name.err" &
+    game_pid=$!
+    wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null || {
+        fail "$name: the game's window did not appear: $(cat "$tmp/$name.err")"
+        return 1
+    }
+    window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
+    scale=$((WIDTH / 640))
+    left=$(((WIDTH - 640 * scale) / 2))
+    top=$(((HEIGHT - 480 * scale) / 2))
+    xdotool mousemove --window "$window" 10 10
+    sleep 1
+}
+
+at() {  # X Y [MORE XDOTOOL COMMANDS]: the pointer to X Y of the game's 640 x 480
+    xdotool mousemove --window "$window" $((left + $1 * scale + scale / 2)) \
+        $((top + $2 * scale + scale / 2)) "${@:3}"
+}
+click() { at "$1" "$2" click 1; }
+
+shot() {  # F12, then waits until the file is there
+    local dir=$1 before
+    before=$(ls "$dir" | wc -l)
+    xdotool key F12
+    wait_for 20 test "$(ls "$dir" | wc -l)" -gt "$before" || fail "F12 wrote no screenshot"
+}
+
+# The game ends by itself (the quit button) or is closed; waits for it and checks its status.
+ended() {  # NAME
+    wait_for 30 eval '! kill -0 "$game_pid" 2>/dev/null' || {
+        fail "$1: the game did not end"
+        kill "$game_pid"
+    }
+    wait "$game_pid"
+    local status=$?
+    game_pid=
+    [ "$status" = 0 ] || fail "$1: the game ended with status $status: $(cat "$tmp/$1.err")"
+}
+
+# Replays the recording NAME.rec headless in replay-NAME/ and compares the shots; the replay must
+# end with status 0.
+replay() {  # NAME
+    local name=$1
+    mkdir -p "$tmp/replay-$name"
+    (cd "$tmp/replay-$name" && "$lumora" --headless --data "$data" \
+        --replay "$tmp/$name.rec" >/dev/null 2>"$tmp/replay-$name.err")
+    local status=$?
+    [ "$status" = 0 ] || fail "$name: the replay ended with status $status: $(cat "$tmp/replay-$name.err")"
+    local shots=0
+    for png in "$tmp/shots-$name"/*.png; do
+        shots=$((shots + 1))
+        cmp -s "$png" "$tmp/replay-$name/$(basename "$png")" ||
+            fail "$name: the replay's $(basename "$png") is not the window's"
+    done
+    [ "$shots" -ge 3 ] || fail "$name: only $shots screenshots in the window"
+}
+
+# 1. A whole game with the sound card, ended with the quit button: picks (one of them given back,
+# the second click of a pair landing in the first one's pause), two coins, a click on a number
+# during the draw (taken when the draw is over), the pointer moving through pauses, screenshots
+# on the title, before PLAY, mid-draw and after.
+start_game card --record "$tmp/card.rec" && {
+    shot "$tmp/shots-card"
+    xdotool key Return
+    sleep 0.5
+    click 30 30; click 116 110
+    sleep 0.4
+    click 200 200; sleep 0.1; click 200 200
+    sleep 0.5
+    click 284 280
+    sleep 0.5
+    click 128 450; sleep 0.1; click 128 450
+    sleep 0.5
+    for x in 100 200 300 400; do at "$x" 300; done
+    shot "$tmp/shots-card"
+    click 28 450
+    sleep 2
+    click 370 110; at 500 200
+    shot "$tmp/shots-card"
+    sleep 16
+    shot "$tmp/shots-card"
+    click 428 450
+    ended card
+    replay card
+}
+
+# 2. The PC speaker alone (no voice driver), the window closed in the middle of the draw.
+# SOUND pointing where no driver is makes the game use the speaker.
+export SOUND=$tmp/none
+start_game speaker --record "$tmp/speaker.rec" && {
+    xdotool key Return
+    sleep 0.5
+    click 30 30; click 116 110
+    sleep 0.5
+    click 208 450
+    sleep 0.5
+    shot "$tmp/shots-speaker"
+    click 28 450
+    sleep 1.5
+    shot "$tmp/shots-speaker"
+    sleep 1
+    shot "$tmp/shots-speaker"
+    "$close_window" "$window"
+    ended speaker
+    grep -q ' close # screen ' "$tmp/speaker.rec" || fail "speaker: the recording has no close"
+    replay speaker
+}
+unset SOUND
+
+# 3. A recording whose screen check at a press was changed, and one whose end was moved: the
+# replay says where it went differently, and ends with status 6.
+if [ -s "$tmp/card.rec" ]; then
+    awk '/ down / && !done { sub(/screen [0-9a-f]+/, "screen 0123456789abcdef"); done = 1 } { print }' \
+        "$tmp/card.rec" >"$tmp/changed.rec"
+    line=$(grep -n 'screen 0123456789abcdef' "$tmp/changed.rec" | cut -d: -f1)
+    (cd "$tmp" && "$lumora" --headless --data "$data" --replay changed.rec >/dev/null 2>changed.err)
+    status=$?
+    [ "$status" = 6 ] || fail "a changed screen check: status $status"
+    grep -q "went differently from the recording 'changed.rec' at line $line " "$tmp/changed.err" ||
+        fail "a changed screen check: $(cat "$tmp/changed.err")"
+    sed -E 's/^# end ([0-9]+)/# end 9\1/' "$tmp/card.rec" >"$tmp/late.rec"
+    (cd "$tmp" && "$lumora" --headless --data "$data" --replay late.rec >/dev/null 2>late.err)
+    status=$?
+    [ "$status" = 6 ] || fail "a moved end: status $status"
+    grep -q "at its end: the game ended at" "$tmp/late.err" || fail "a moved end: $(cat "$tmp/late.err")"
+fi
+
+# 4. The window plays the speaker game back at its own pace and says when it is over; closing
+# the window then ends it.
+if [ -s "$tmp/speaker.rec" ]; then
+    export SOUND=$tmp/none
+    start_game watch --replay "$tmp/speaker.rec" && {
+        wait_for 30 grep -q "the replay is over, as recorded" "$tmp/watch.err" ||
+            fail "watching: the window did not come to the recording's end: $(cat "$tmp/watch.err")"
+        "$close_window" "$window"
+        ended watch
+    }
+fi
+unset SOUND
+
+[ "$failures" = 0 ] || exit 1
+echo "PASS: games recorded in the window replay headless to the same screens, and in the window"

@@ -1,0 +1,199 @@
+// Recordings: what the window writes reads back as the same input, clock and end; a file that is
+// not a complete recording is refused in one line; a replay that comes to another screen or end
+// says so.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/host.h"
+#include "host/recording.h"
+#include "host_test_support.h"
+
+namespace {
+
+using host::script::Event;
+using host::script::Verb;
+namespace recording = host::recording;
+
+Event input(Verb verb, int value = 0, int x = 0, int y = 0, const char* path = "") {
+    Event e{};
+    e.verb = verb;
+    e.value = value;
+    e.x = x;
+    e.y = y;
+    e.path = path;
+    return e;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override { host_test::configure_headless(""); }
+    void TearDown() override { recording::reset(); }
+
+    // A recording of a few inputs of every kind, ended with status 0 at 40.5 ms.
+    void record(const std::string& path) {
+        ASSERT_TRUE(recording::start(path, 1766085517250, -18000));
+        recording::write(0, input(Verb::key, 13));
+        recording::write(5, input(Verb::key_extended, 59));
+        recording::write(10, input(Verb::move, 0, 639, 479));
+        recording::write(20, input(Verb::down, 1, 30, 40));
+        recording::write(20, input(Verb::up, 1, 30, 40));
+        recording::write(30, input(Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"));
+        recording::write(40, input(Verb::close));
+        EXPECT_EQ(recording::finish(40500, 0), 0);
+    }
+};
+
+TEST_F(Recording, ReadsBackWhatTheWindowWrote) {
+    host_test::TempFile file("played.rec");
+    record(file.path());
+    std::string message;
+    ASSERT_TRUE(recording::load(file.path(), message)) << message;
+    const recording::Recording& r = recording::loaded();
+    EXPECT_EQ(r.origin_ms, 1766085517250);
+    EXPECT_EQ(r.zone_s, -18000);
+    struct Want {
+        int64_t ms;
+        Verb verb;
+        int x, y, value;
+        const char* path;
+    };
+    const Want want[] = {
+        {0, Verb::key, 0, 0, 13, ""},      {5, Verb::key_extended, 0, 0, 59, ""},
+        {10, Verb::move, 639, 479, 0, ""}, {20, Verb::down, 30, 40, 1, ""},
+        {20, Verb::up, 30, 40, 1, ""},     {30, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
+        {40, Verb::close, 0, 0, 0, ""},
+    };
+    ASSERT_EQ(r.events.size(), std::size(want));
+    for (size_t i = 0; i < r.events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(r.events[i].ms, want[i].ms);
+        EXPECT_EQ(r.events[i].verb, want[i].verb);
+        EXPECT_EQ(r.events[i].x, want[i].x);
+        EXPECT_EQ(r.events[i].y, want[i].y);
+        EXPECT_EQ(r.events[i].value, want[i].value);
+        EXPECT_EQ(r.events[i].path, want[i].path);
+    }
+    // The screen has not changed: the replay goes as recorded and ends with the recorded status.
+    for (const Event& e : r.events) recording::check(e);
+    EXPECT_EQ(recording::finish(40999, 0), 0);
+}
+
+TEST_F(Recording, ShiftIsRecordedWhereItChanges) {
+    host_test::TempFile file("shift.rec");
+    host_test::TempFile script("shift.txt", "0 shift 1\n10 shift 0\n");
+    host_test::configure_headless_files(script.path(), "");
+    ASSERT_TRUE(recording::start(file.path(), 0, 0));
+    host::delay(5);  // Shift goes down
+    recording::write(5, input(Verb::down, 0, 1, 1));
+    recording::write(6, input(Verb::up, 0, 1, 1));
+    host::delay(10);  // and up again
+    recording::write(15, input(Verb::key, 13));
+    recording::finish(15000, 0);
+    const std::string text = slurp(file.path());
+    EXPECT_NE(text.find("\n5 shift 1\n5 down 1 1 # screen "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n6 up 1 1 # screen "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n15 shift 0\n15 key 13 # screen "), std::string::npos) << text;
+}
+
+TEST_F(Recording, ARecordingThatGoesDifferentlySaysWhere) {
+    host_test::TempFile file("played.rec");
+    record(file.path());
+    std::string message;
+
+    // Another screen when the press came (line 6 of the file).
+    ASSERT_TRUE(recording::load(file.path(), message)) << message;
+    const recording::Recording& r = recording::loaded();
+    recording::check(r.events[0]);
+    host::video_memory()[1234] = 9;
+    host::video_changed();
+    testing::internal::CaptureStderr();
+    recording::check(r.events[3]);
+    recording::check(r.events[4]);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "lumora: the replay went differently from the recording '" + file.path() +
+                        "' at line 6 (20 ms): the screen is not the one recorded; replay it "
+                        "with the version and the data files it was made with\n");
+    EXPECT_EQ(recording::finish(40000, 0), recording::kDiverged);
+
+    // The right screens but another end: later, or with another status.
+    host::video_memory()[1234] = 0;
+    for (auto [us, status] : {std::pair{41000, 0}, std::pair{40000, 90}}) {
+        ASSERT_TRUE(recording::load(file.path(), message)) << message;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(recording::finish(us, status), recording::kDiverged);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("at its end: the game ended at " + std::to_string(us / 1000) +
+                            " ms with status " + std::to_string(status) +
+                            ", the recording at 40 ms with status 0"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+TEST_F(Recording, RefusesWhatIsNotACompleteRecordingInOneLine) {
+    const std::string head = "# lumora recording 1\n# clock 1766085517.250 zone 3600\n";
+    const std::string end = "# end 100 status 0 screen 0123456789abcdef\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", "is not a Lumora recording"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "is not a Lumora recording"},
+        {"a script", "0 key 13\n100 click 30 30\n", "is not a Lumora recording"},
+        {"version 0", "# lumora recording 0\n", "is not a Lumora recording"},
+        {"newer", "# lumora recording 2\n# clock 1.000 zone 0\n" + end,
+         "was recorded by a newer Lumora (recording version 2, this one reads 1)"},
+        {"no clock", "# lumora recording 1\n", ":2: the clock line '' does not parse"},
+        {"clock words", "# lumora recording 1\n# clock soon zone 0\n" + end,
+         ":2: the clock line '# clock soon zone 0' does not parse"},
+        {"clock no millis", "# lumora recording 1\n# clock 1766085517 zone 0\n" + end,
+         "does not parse"},
+        {"clock no zone", "# lumora recording 1\n# clock 1766085517.250\n" + end, "does not parse"},
+        {"zone too far", "# lumora recording 1\n# clock 1.000 zone 90000\n" + end,
+         "does not parse"},
+        {"no end", head + "0 key 13\n", "is cut short: it has no end line"},
+        {"cut in the end line", head + "0 key 13\n# end 100 status 0 scr",
+         "is cut short: it has no end line"},
+        {"cut after the end line's last digit",
+         head + "0 key 13\n# end 100 status 0 screen 0123456789abcdef", "is cut short"},
+        {"bad screen check in the end", head + "# end 100 status 0 screen xyz\n", "is cut short"},
+        {"bad input", head + "0 key 13\n50 jump 1 2\n" + end, ":4: unknown verb 'jump'"},
+        {"end before the last input", head + "0 key 13\n500 key 13\n" + end,
+         ":5: the end comes before the last input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_test::TempFile file("bad.rec", c.text);
+        std::string message;
+        EXPECT_FALSE(recording::load(file.path(), message));
+        EXPECT_EQ(message.rfind("lumora: ", 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_NE(message.find(file.path()), std::string::npos) << message;
+    }
+
+    std::string message;
+    EXPECT_FALSE(recording::load("/nonexistent/game.rec", message));
+    EXPECT_NE(message.find("cannot read the recording '/nonexistent/game.rec'"), std::string::npos);
+    host_test::TempFile dir_name("a-directory");
+    std::remove(dir_name.path().c_str());
+    ASSERT_EQ(::mkdir(dir_name.path().c_str(), 0700), 0);
+    EXPECT_FALSE(recording::load(dir_name.path(), message));
+    EXPECT_NE(message.find("cannot read the recording"), std::string::npos) << message;
+    ::rmdir(dir_name.path().c_str());
+}
+
+}  // namespace
