@@ -109,35 +109,42 @@ static void boardfull()
     nosound();
 }
 
-void changeone(int jo, int ko)
+// A change of a cell's colour: its first fill point and, for numbers 10 to 80 (`both`), the
+// second one.
+static void fillcell(int colour, int jo, int ko, bool both, int lo, int mo)
+{
+    setfillstyle(1, colour);
+    floodfill(jo, ko, 0);
+    if (both)
+        floodfill(lo, mo, 0);
+}
+
+// Both forms of changeone: the cell's state is read at its first fill point.
+static void changecell(int jo, int ko, bool both, int lo, int mo)
 {
     mouse.Hide();
     unsigned c = getpixel(jo, ko);
-    if (c == 15 && onoroff == 1) {  // miss
-        setfillstyle(1, 7);
-        floodfill(jo, ko, 0);
-        cue(ms, 100, 25);
-        delay(250);
-    }
     if (c == 15 && onoroff == 0 && hm == 10)  // board full
         boardfull();
     if (c == 15 && onoroff == 0 && hm < 10) {  // pick
-        setfillstyle(1, 9);
-        floodfill(jo, ko, 0);
+        fillcell(9, jo, ko, both, lo, mo);
         hm++;
         cue(ht, 500, 50);
         delay(250);
     }
+    if (c == 15 && onoroff == 1) {  // miss
+        fillcell(7, jo, ko, both, lo, mo);
+        cue(ms, 100, 25);
+        delay(250);
+    }
     if (c == 9 && onoroff == 0) {  // unpick
-        setfillstyle(1, 15);
-        floodfill(jo, ko, 0);
+        fillcell(15, jo, ko, both, lo, mo);
         hm--;
         cue(ms, 100, 50);
         delay(250);
     }
     if (c == 9 && onoroff == 1) {  // hit
-        setfillstyle(1, 12);
-        floodfill(jo, ko, 0);
+        fillcell(12, jo, ko, both, lo, mo);
         cue(ht, 500, 25);
         delay(250);
         hits++;
@@ -145,44 +152,14 @@ void changeone(int jo, int ko)
     mouse.Show();
 }
 
+void changeone(int jo, int ko)
+{
+    changecell(jo, ko, false, 0, 0);
+}
+
 void changeone(int jo, int ko, int lo, int mo)
 {
-    mouse.Hide();
-    unsigned c = getpixel(jo, ko);
-    if (c == 15 && onoroff == 0 && hm == 10)  // board full
-        boardfull();
-    if (c == 15 && onoroff == 0 && hm < 10) {  // pick
-        setfillstyle(1, 9);
-        floodfill(jo, ko, 0);
-        floodfill(lo, mo, 0);
-        hm++;
-        cue(ht, 500, 50);
-        delay(250);
-    }
-    if (c == 15 && onoroff == 1) {  // miss
-        setfillstyle(1, 7);
-        floodfill(jo, ko, 0);
-        floodfill(lo, mo, 0);
-        cue(ms, 100, 25);
-        delay(250);
-    }
-    if (c == 9 && onoroff == 0) {  // unpick
-        setfillstyle(1, 15);
-        floodfill(jo, ko, 0);
-        floodfill(lo, mo, 0);
-        hm--;
-        cue(ms, 100, 50);
-        delay(250);
-    }
-    if (c == 9 && onoroff == 1) {  // hit
-        setfillstyle(1, 12);
-        floodfill(jo, ko, 0);
-        floodfill(lo, mo, 0);
-        cue(ht, 500, 25);
-        delay(250);
-        hits++;
-    }
-    mouse.Show();
+    changecell(jo, ko, true, lo, mo);
 }
 
 // Marks number n (1 to 80) at its fill points.

@@ -20,9 +20,24 @@ namespace {
 
 // ---- The speaker's band-limited square wave ----
 
-// One period of the wave, summed from its odd harmonics below kTopHarmonicHz, so that nothing
-// reaches past the Nyquist frequency to fold back: a tone whose fundamental is already above it
-// (the 32000 Hz "silent" tone) has no harmonics at all and renders as silence.
+// A PC speaker is a small paper cone in the case: it hardly moves below its resonance, which it
+// lifts a little, and it cannot follow the square's steep edges, so its top rolls off early.
+// Its response (magnitude) at `hz`: a resonant second-order high-pass times a second-order
+// low-pass.
+double cone(double hz) {
+    constexpr double kResonanceHz = 350, kResonanceQ = 1.1;
+    constexpr double kRollOffHz = 3200, kRollOffQ = 0.8;
+    auto section = [](double f, double q) { return 1 / std::hypot(1 - f * f, f / q); };
+    double low = hz / kResonanceHz, high = hz / kRollOffHz;
+    return low * low * section(low, kResonanceQ) * section(high, kRollOffQ);
+}
+
+// One period of the wave as the speaker gives it, summed from the square's odd harmonics below
+// kTopHarmonicHz, each at the cone's response, so that nothing reaches past the Nyquist frequency
+// to fold back: a tone whose fundamental is already above it (the 32000 Hz "silent" tone) has no
+// harmonics at all and renders as silence. Shaping the steady wave, rather than filtering the
+// stream, keeps every tone's start and end on the frames the program gave them: the cone's
+// resonance would ring on past the end.
 constexpr int kTableBits = 12;
 constexpr int kTableSize = 1 << kTableBits;
 constexpr double kTopHarmonicHz = 20000;
@@ -38,7 +53,7 @@ std::shared_ptr<const Table> make_table(unsigned hz) {
     auto table = std::make_shared<Table>(kTableSize + 1, 0.0f);
     std::vector<double> sum(kTableSize, 0.0);
     for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2; k += 2) {
-        double a = 4 / M_PI / k;
+        double a = 4 / M_PI / k * cone(k * static_cast<double>(hz));
         for (int i = 0; i < kTableSize; ++i) sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
     }
     for (int i = 0; i < kTableSize; ++i) (*table)[i] = static_cast<float>(sum[i] * kSpeakerLevel);
@@ -68,6 +83,40 @@ struct Oscillator {
     }
 };
 
+// ---- The line out ----
+
+// A second-order high-pass after the mix, at a corner below anything the cone or the voices
+// give: it holds back DC, and the slow push of a short low tone that starts and ends on a
+// positive half cycle (a thump that no small speaker would make).
+struct HighPass {
+    static constexpr double kCornerHz = 60, kQ = M_SQRT1_2;
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    HighPass() {
+        double w = 2 * M_PI * kCornerHz / kSampleRate;
+        double alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
+        b0 = b2 = (1 + std::cos(w)) / 2 / a0;
+        b1 = -(1 + std::cos(w)) / a0;
+        a1 = -2 * std::cos(w) / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double run(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    // Holding less than a thousandth of a 16-bit step it is as good as at rest, and silence may
+    // be rendered without it.
+    bool settled() const {
+        return std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)}) < 1e-3;
+    }
+    void clear() { x1 = x2 = y1 = y2 = 0; }
+};
+
 struct ToneChange {
     int64_t frame;
     unsigned hz;
@@ -94,6 +143,7 @@ struct Engine {
     std::deque<ToneChange> tones;
     unsigned hz = 0;
     Oscillator current, fading;
+    HighPass line_out;
 
     PlayingVoice voice;             // voice.voice null: none
     PlayingVoice next;              // waiting for next_frame
@@ -265,7 +315,9 @@ void render(int16_t* out, int frames) {
     // Nothing sounds and nothing starts in this buffer (the usual case while the game waits):
     // silence, without the work of every frame.
     if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
-        (!e.next.voice || e.next_frame >= end) && (e.tones.empty() || e.tones.front().frame >= end)) {
+        (!e.next.voice || e.next_frame >= end) &&
+        (e.tones.empty() || e.tones.front().frame >= end) && e.line_out.settled()) {
+        e.line_out.clear();
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;
         e.capture.write(out, static_cast<size_t>(frames));
@@ -278,8 +330,8 @@ void render(int16_t* out, int frames) {
             e.tones.pop_front();
         }
         float v = e.current.next() + e.fading.next();
-        float mixed = v * 32767.0f + voice_sample(e, f);
-        out[i] = static_cast<int16_t>(std::lrint(std::clamp(mixed, -32768.0f, 32767.0f)));
+        double mixed = e.line_out.run(v * 32767.0 + voice_sample(e, f));
+        out[i] = static_cast<int16_t>(std::lrint(std::clamp(mixed, -32768.0, 32767.0)));
     }
     e.frame += frames;
     e.capture.write(out, static_cast<size_t>(frames));

@@ -59,10 +59,11 @@ bool voice_active();
 // scaled by `gain` to 16-bit; the result has round(n * to / from) frames.
 std::vector<int16_t> resample(const std::vector<float>& samples, uint32_t from, uint32_t to,
                               float gain);
-// The gain at which a full-scale voice is mixed (the speaker's square wave peaks at
-// kSpeakerLevel): both together never clip.
-constexpr float kVoiceLevel = 0.5f;
-constexpr float kSpeakerLevel = 0.25f;
+// The gain at which a full-scale voice is mixed: the stream's whole range, since the game never
+// sounds a voice and a tone together (should a program do so, the mix clamps). The speaker's
+// square wave has the amplitude kSpeakerLevel before its cone shapes it: as loud as the voices.
+constexpr float kVoiceLevel = 1.0f;
+constexpr float kSpeakerLevel = 0.35f;
 
 // ---- The stream ----
 

@@ -4,21 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include <fstream>
-
 #include "formats/wav_file.h"
 #include "tests/sound/tone_spans.h"
-
-namespace {
-
-std::vector<std::string> read_lines(const char* path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
+#include "tests/support/files.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -31,7 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sound_tone_timing: cannot read '%s': %s\n", argv[2], error.c_str());
         return 1;
     }
-    auto spans = sound_test::tone_spans(read_lines(argv[1]), wav.samples);
+    auto spans = sound_test::tone_spans(test_support::read_lines(argv[1]), wav.samples);
     std::vector<double> length_err, start_err;
     for (const auto& s : spans) {
         if (s.first < 0) continue;

@@ -10,6 +10,7 @@
 #include "graphics/dos.h"
 #include "sound/BLASTER.H"
 #include "screen.h"
+#include "tests/support/event_log.h"
 
 namespace {
 
@@ -72,18 +73,12 @@ protected:
         mark();
         sound(31000);
         nosound();
-        std::ifstream in(log_path);
-        std::vector<std::pair<long, std::string>> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            size_t space = line.find(' ');
-            lines.emplace_back(std::atol(line.c_str()), line.substr(space + 1));
-        }
+        std::vector<test_support::LogLine> lines = test_support::read_log(log_path);
         std::vector<std::string> out;
         long start = -1;
         size_t first = 0;  // the last marker: the log holds the earlier marks too
         for (size_t i = 0; i < lines.size(); i++)
-            if (lines[i].second == "tone 30000")
+            if (lines[i].what == "tone 30000")
                 first = i;
         for (size_t i = first; i < lines.size(); i++) {
             const auto& [ms, what] = lines[i];

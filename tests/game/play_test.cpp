@@ -13,6 +13,7 @@
 #include "graphics/runtime.h"
 #include "host/host.h"
 #include "runner.h"
+#include "screen.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ std::string dump_at(long ms, const std::string& dir, const std::string& name)
 
 
 // Buttons by their top-left corner; a click lands in the middle.
-std::string press(long ms, int x1) { return click_at(ms, x1 + 20, 450); }
-const int play_x = 8, coin_x = 108, maxbet_x = 208, erase_x = 308, quit_x = 408;
+std::string press(long ms, int x1) { return click_at(ms, x1 + 20, kenodat[playblock].y + 20); }
+const int play_x = kenodat[playblock].x, coin_x = kenodat[coinblock].x,
+          maxbet_x = kenodat[maxbetblock].x, erase_x = kenodat[eraseblock].x,
+          quit_x = kenodat[quitblock].x;
 
 // ---- What the screen should show ----
 
@@ -42,18 +45,9 @@ const int play_x = 8, coin_x = 108, maxbet_x = 208, erase_x = 308, quit_x = 408;
 ::testing::AssertionResult shows(const Dump& dump, int x, int y, const std::string& text,
                                  int colour = 15)
 {
-    static bool open = false;
-    if (!open) {
-        int d = 9, m = 2;
-        initgraph(&d, &m, "");
-        open = true;
-    }
     if (dump.size() != 640u * 480u)
         return ::testing::AssertionFailure() << "no dump";
-    std::memset(host::video_memory(), 4, 640 * 480);
-    setcolor(colour);
-    outtextxy(x, y, text.c_str());
-    const uint8_t* want = host::video_memory();
+    const Video want = rendered({{x, y, text, colour}});
     for (int row = y; row < y + 8; row++)
         for (int col = x; col < x + 8 * int(text.size()); col++)
             if (dump[row * 640 + col] != want[row * 640 + col])
@@ -273,10 +267,7 @@ TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts)
         EXPECT_TRUE(shows_picture(playing, i, p[i])) << "strip " << i;
     EXPECT_TRUE(shows_picture(playing, panelblock, p[panelblock]));
     for (int i = playblock; i <= eraseblock; i++)
-        EXPECT_TRUE(shows_picture(playing, i, p[i])) << "block " << i + 1;
-    // The file holds the buttons as PLAY, quit, coin, max bet, erase.
-    const int button_x[5] = {play_x, quit_x, coin_x, maxbet_x, erase_x};
-    for (int i = 0; i < 5; i++) EXPECT_EQ(kenodat[playblock + i].x, button_x[i]) << "button " << i + 1;
+        EXPECT_TRUE(shows_picture(playing, i, p[i])) << "button, block " << i + 1;
     EXPECT_TRUE(shows(playing, 8, 375, "CREDITS:"));
     EXPECT_EQ(credits_digits(playing), "000100");
     EXPECT_TRUE(shows(playing, 8, 362, "COINS IN:"));

@@ -1,36 +1,12 @@
 #include "runner.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The data directories made by one test program, removed when it ends.
-struct Scratch {
-    std::vector<std::string> dirs;
-    ~Scratch()
-    {
-        for (const std::string& d : dirs)
-            std::filesystem::remove_all(d);
-    }
-};
-Scratch scratch;
-
-}  // namespace
+using test_support::slurp;
 
 std::vector<uint8_t> Outcome::dump(const std::string& name) const
 {
@@ -57,9 +33,7 @@ std::vector<LogLine> Outcome::between(long from_ms, long to_ms) const
 
 std::string data_dir(const std::vector<std::string>& files)
 {
-    char pattern[] = "/tmp/lumora-game-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    scratch.dirs.push_back(dir);
+    std::string dir = test_support::scratch_dir("game");
     for (const std::string& f : files) {
         std::string from = std::string(LUMORA_DATA) + "/" + f;
         std::string to = dir + "/" + f;
@@ -85,41 +59,19 @@ Outcome play(const std::string& dir, const std::string& script, long clock,
 {
     Outcome run;
     run.dir = dir;
-    std::ofstream(dir + "/script.txt") << script;
+    test_support::write_file(dir + "/script.txt", script);
     std::vector<std::string> args{LUMORA_EXE, "--headless", "--data", dir, "--script",
                                   dir + "/script.txt", "--log", dir + "/log.txt", "--clock",
                                   std::to_string(clock)};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
     std::remove((dir + "/log.txt").c_str());
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::istringstream log(slurp(dir + "/log.txt"));
-    std::string line;
-    while (std::getline(log, line)) {
-        LogLine l;
-        size_t space = line.find(' ');
-        l.ms = std::atol(line.substr(0, space).c_str());
-        l.what = space == std::string::npos ? "" : line.substr(space + 1);
-        run.log.push_back(l);
-    }
+    // A headless game takes well under a second; the limit only stops a hung one.
+    test_support::Ended ended = test_support::run(args, {}, 300);
+    run.status = ended.signal ? 128 + ended.signal : ended.status;
+    run.out = ended.out;
+    run.err = ended.err;
+    run.log = test_support::read_log(dir + "/log.txt");
     return run;
 }
 

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "BOARD.H"
+#include "tests/support/event_log.h"
 
-struct LogLine {
-    long ms;
-    std::string what;  // e.g. "tone 500", "tone off", "voice start 2205 11025", "end"
-};
+using test_support::LogLine;
 
 struct Outcome {
     int status = -1;

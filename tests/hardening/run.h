@@ -1,30 +1,7 @@
-// Runs the real program as a person or a script would: its own process, a chosen environment,
-// a time limit, and everything it said and how it ended.
+// The hardening tests' helpers: the shared test support, under the name these tests use.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
-namespace hardening {
-
-struct Ended {
-    int status = -1;         // exit status, when it exited
-    int signal = 0;          // the signal that killed it, 0 when it exited
-    bool timed_out = false;  // still running at the limit (then killed)
-    std::string out, err;
-    std::string describe() const;  // "status 4", "killed by signal 11", "timed out"
-};
-
-// Runs `args` (args[0] the program) with `env` added to the environment (NAME=VALUE; "NAME="
-// with nothing after it removes NAME), for at most `limit_s` seconds.
-Ended run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-          int limit_s = 30);
-
-// A fresh directory under the test's temporary directory, removed when the test program ends.
-std::string scratch_dir();
-
-// The whole file, or "" when it cannot be read.
-std::string slurp(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-
-}  // namespace hardening
+namespace hardening = test_support;

@@ -10,17 +10,13 @@
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host_test_support.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace keyboard = host::keyboard;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::slurp;
 
 uint16_t int33(uint16_t service, uint16_t bx = 0) {
     host::Registers r;
@@ -279,7 +275,7 @@ TEST(HeadlessEnd, UsedUpScriptEndsWithStatus90AndLogsEnd) {
             host::key_waiting();
         },
         ExitedWithCode(90), "");
-    EXPECT_EQ(read_file(log.path()), "125 end\n");
+    EXPECT_EQ(slurp(log.path()), "125 end\n");
 }
 
 TEST(HeadlessEnd, ClickDeliveredDuringAPauseIsStillTakenBeforeTheEnd) {
@@ -312,7 +308,7 @@ TEST(HeadlessEnd, ExitAndTerminateAreLoggedWithTheirStatus) {
                 host::terminate(c.status);
             },
             ExitedWithCode(c.status), "");
-        EXPECT_EQ(read_file(log.path()), "1234 exit " + std::to_string(c.status) + "\n") << c.how;
+        EXPECT_EQ(slurp(log.path()), "1234 exit " + std::to_string(c.status) + "\n") << c.how;
     }
 }
 

@@ -66,6 +66,9 @@ protected:
         image = far_copy(host::sound_card::driver_image());
         call(5, &status);
     }
+    // Uninstalled as the game does before it ends: no voice is left holding this test's status
+    // word for the next test's machine to clear.
+    void TearDown() override { call(9); }
     uint16_t call(uint16_t function, void* data = nullptr, uint16_t ax = 0) {
         host::Registers r;
         r.bx = function;

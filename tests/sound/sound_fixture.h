@@ -15,6 +15,7 @@
 #include "host/sound_card.h"
 #include "formats/voc.h"
 #include "formats/wav_file.h"
+#include "tests/support/files.h"
 
 namespace sound_test {
 
@@ -70,12 +71,7 @@ inline uint8_t* far_copy(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
-inline std::vector<std::string> read_lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test_support::read_lines;
 
 // A fresh headless machine logging to log_path(), optionally capturing its audio.
 class Headless : public ::testing::Test {

@@ -1,5 +1,5 @@
 // The synthesised voice files: lengths the cues allow, silent ends, no clipping, and each as the
-// card plays it (one type-1 block at the time constant's rate).
+// card plays it (one type-1 block at the time constant's rate, unclipped at full range).
 #include <cmath>
 
 #include "sound_fixture.h"
@@ -41,6 +41,15 @@ TEST(Voices, CuesFitTheirRolesAndStartAndEndSilent) {
         EXPECT_EQ(s.runs[0].samples.size(), c.samples.size());
         EXPECT_EQ(s.blocks.back(), "end");
         EXPECT_EQ(file[26], 1);  // a type-1 block: save_snd keeps a voice file whole
+
+        // Made ready for the stream, at the full range it is mixed at: nothing reaches the clamp.
+        host::sound_card::Prepared p = host::sound_card::prepare(file.data() + 26,
+                                                                 file.size() - 26);
+        int mixed_peak = 0;
+        for (int16_t v : p.voice->samples) {
+            mixed_peak = std::max(mixed_peak, std::abs(static_cast<int>(v)));
+        }
+        EXPECT_LT(mixed_peak, 32767);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "tests/support/process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,21 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
-namespace hardening {
-namespace {
+#include "tests/support/files.h"
 
-struct Scratch {
-    std::vector<std::string> dirs;
-    ~Scratch()
-    {
-        std::error_code ignored;
-        for (const std::string& d : dirs)
-            std::filesystem::remove_all(d, ignored);
-    }
-};
-Scratch scratch;
-
-}  // namespace
+namespace test_support {
 
 std::string Ended::describe() const
 {
@@ -37,31 +25,6 @@ std::string Ended::describe() const
     if (signal != 0)
         return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     return "status " + std::to_string(status);
-}
-
-std::string scratch_dir()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumora-hardening-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    scratch.dirs.push_back(pattern);
-    return pattern;
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
 Ended run(const std::vector<std::string>& args, const std::vector<std::string>& env, int limit_s)
@@ -122,4 +85,4 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
     return ended;
 }
 
-}  // namespace hardening
+}  // namespace test_support
