@@ -13,15 +13,33 @@ namespace {
 // Larger pictures are not anything this program makes or reads.
 constexpr int kMaxSide = 16384;
 
+bool size_fits(int width, int height, std::string& error) {
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) return true;
+    error = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
+            " cannot be written";
+    return false;
+}
+
+bool write(png_image& image, const std::string& path, const void* pixels, const void* colourmap,
+           std::string& error, files::WholeFile::Mode mode) {
+    files::WholeFile file;
+    if (!file.open(path, mode, error)) return false;
+    errno = 0;
+    if (!png_image_write_to_stdio(&image, file.stream(), 0, pixels, 0, colourmap)) {
+        // A failed write says more than libpng's own words for it.
+        error = errno ? std::strerror(errno)
+                      : image.message[0] ? image.message : "the file cannot be written";
+        png_image_free(&image);
+        return false;
+    }
+    return file.commit(error);
+}
+
 }  // namespace
 
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
                std::string& error, files::WholeFile::Mode mode) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        error = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
-                " cannot be written";
-        return false;
-    }
+    if (!size_fits(width, height, error)) return false;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
@@ -34,16 +52,37 @@ bool write_rgb(const std::string& path, int width, int height, const uint32_t* p
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    files::WholeFile file;
-    if (!file.open(path, mode, error)) return false;
-    errno = 0;
-    if (!png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr)) {
-        // A failed write says more than libpng's own words for it.
-        error = errno ? std::strerror(errno) : image.message[0] ? image.message : "the file cannot be written";
-        png_image_free(&image);
+    return write(image, path, rgb.data(), nullptr, error, mode);
+}
+
+bool write_indexed(const std::string& path, int width, int height, const uint8_t* indices,
+                   const std::vector<uint32_t>& colours, std::string& error) {
+    if (!size_fits(width, height, error)) return false;
+    if (colours.empty() || colours.size() > 256) {
+        error = std::to_string(colours.size()) + " colours do not make a palette";
         return false;
     }
-    return file.commit(error);
+    std::vector<uint8_t> colourmap;
+    for (uint32_t c : colours) {
+        colourmap.push_back(static_cast<uint8_t>(c >> 16));
+        colourmap.push_back(static_cast<uint8_t>(c >> 8));
+        colourmap.push_back(static_cast<uint8_t>(c));
+    }
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        if (indices[i] >= colours.size()) {
+            error = "colour index " + std::to_string(indices[i]) + " is not in the palette";
+            return false;
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    // A palette of 16 entries or fewer is written with 4 bits a pixel.
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = static_cast<png_uint_32>(colours.size());
+    return write(image, path, indices, colourmap.data(), error, files::WholeFile::replace);
 }
 
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,

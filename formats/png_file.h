@@ -15,6 +15,11 @@ namespace host::png {
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
                std::string& error, files::WholeFile::Mode mode = files::WholeFile::replace);
 
+// Writes colour indices as a palette PNG whose palette is `colours` (0x00RRGGBB each, at most
+// 256); every index must be below `colours`' size. Returns false and sets `error` on failure.
+bool write_indexed(const std::string& path, int width, int height, const uint8_t* indices,
+                   const std::vector<uint32_t>& colours, std::string& error);
+
 // Reads any PNG as 0x00RRGGBB pixels (alpha dropped). Returns false and sets `error` on failure.
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,
               std::string& error);

@@ -13,6 +13,12 @@ bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error
     return false;
 }
 
+bool write_indexed(const std::string&, int, int, const uint8_t*, const std::vector<uint32_t>&,
+                   std::string& error) {
+    error = kNoPng;
+    return false;
+}
+
 bool read_rgb(const std::string&, int&, int&, std::vector<uint32_t>&, std::string& error) {
     error = kNoPng;
     return false;

@@ -2,77 +2,42 @@
 // The program's command line: the options of host.h, the help text and the one-line errors.
 #include "host/command_line.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "cli/command_line.h"
 #include "host/host.h"
 
 namespace {
 
+// The player's part first; the headless runner's contract behind it. Every line fits in 80
+// columns.
 const char kHelp[] =
-    "Usage: lumora [--data DIR] [--audio FILE.wav] [--record FILE | --replay FILE]\n"
-    "       lumora --paytable\n"
-    "       lumora --headless [--script FILE] [--clock SECONDS] [--no-mouse] [--log FILE]\n"
-    "                         [--audio FILE.wav] [--data DIR]\n"
-    "       lumora --headless --replay FILE [--log FILE] [--audio FILE.wav] [--data DIR]\n"
+    "Usage: lumora [OPTION]...\n"
+    "       lumora --headless [--script FILE | --replay FILE] [OPTION]...\n"
     "\n"
-    "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse, put in 1 to 5 coins\n"
-    "and press PLAY.\n"
+    "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse, put in 1 to\n"
+    "5 coins and press PLAY.\n"
     "\n"
-    "Options:\n"
-    "  --data DIR        run in DIR and load the game's files from there (default: the current\n"
-    "                    directory when it holds KENO.DAT, else where the game was installed)\n"
-    "  --audio FILE.wav  also record everything the speaker and the sound card play (the file is\n"
-    "                    in place when the run ends; a WAV file holds at most 4 GiB, 12 hours)\n"
+    "  --data DIR        run in DIR and load the game's files from there (default:\n"
+    "                    the current directory when it holds KENO.DAT, else where\n"
+    "                    the game was installed)\n"
+    "  --audio FILE.wav  also record everything the speaker and the sound card play\n"
+    "                    (the file is in place when the run ends; a WAV file holds\n"
+    "                    at most 4 GiB, 12 hours)\n"
     "  --record FILE     write what you do in the window to FILE, a recording that\n"
     "                    'lumora --headless --replay FILE' plays again exactly\n"
-    "  --replay FILE     play a recording: in the window at its own pace, for you to watch;\n"
-    "                    with --headless the same game byte for byte, saying so when the game\n"
-    "                    goes differently from the recording (status 6)\n"
-    "  --paytable        print the pay table with the odds of every paying catch, and end\n"
-    "  --help            show this text, and end\n"
+    "  --replay FILE     play a recording in the window at its own pace, for you to\n"
+    "                    watch (with --headless: see below)\n"
+    "  --paytable        print the pay table with the odds of every paying catch\n"
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n"
     "\n"
-    "In the window: Alt+Enter toggles fullscreen; F12 saves a PNG screenshot (to\n"
-    "$XDG_PICTURES_DIR, else ~/Pictures, else ~). Closing the window or Ctrl+C ends the game.\n"
-    "Environment: SOUND=DIR makes the game look for its voice driver as DIR/DRV/CT-VOICE.DRV\n"
-    "instead of CT-VOICE.DRV beside its other files; without a driver it plays speaker tones.\n"
+    "In the window: Alt+Enter or F11 toggles fullscreen; F12 saves a PNG screenshot\n"
+    "in the desktop's pictures folder. Closing the window or Ctrl+C ends the game.\n"
     "\n"
-    "Headless runner (no window, no audio device, a virtual clock):\n"
-    "  --headless        run on the virtual clock, with input from the script\n"
-    "  --script FILE     the input events (without it the run ends at the first wait for input)\n"
-    "  --clock SECONDS   what the system clock reads at the start (default 0)\n"
-    "  --no-mouse        the mouse driver reports no mouse\n"
-    "  --log FILE        write the event log to FILE\n"
-    "\n"
-    "Script: one event a line, 'T VERB ARGS', T the virtual time in milliseconds since the start\n"
-    "(0 to 100000000000, about 3 years), never going back; '#' starts a comment; at most 64 MiB.\n"
-    "An event is delivered when the clock reaches T. The clock moves on through pauses, through\n"
-    "playing sound, and, when the program waits for input with nothing pending, straight to the\n"
-    "next event's T. The script is checked before the program starts. Ctrl+C or SIGTERM ends the\n"
-    "run as closing the window ends the game, its log and capture complete. Verbs:\n"
-    "  key N             a key whose getch code is N (1..255)\n"
-    "  key 0:N           an extended key with scan code N (1..255)\n"
-    "  move X Y          the mouse moves to X Y (X 0..639, Y 0..479)\n"
-    "  down X Y [B]      button B goes down at X Y (B: 0 left, the default; 1 right; 2 centre)\n"
-    "  up X Y [B]        button B goes up at X Y\n"
-    "  click X Y [B]     down and up at T\n"
-    "  shift 0|1         Shift released (0) or held (1)\n"
-    "  shot FILE.png     the screen as a person sees it, pointer included\n"
-    "  dump FILE         307200 bytes, one colour index a pixel, row by row from the top left\n"
-    "  wait              nothing; lets the clock run to T\n"
-    "  close             the window is closed: the program ends as it does then\n"
-    "Relative file names are taken from the directory lumora was started in.\n"
-    "\n"
-    "Log: one line an event, 'T KIND ARGS', T in virtual milliseconds:\n"
-    "  T tone HZ                  a speaker tone starts\n"
-    "  T tone off                 the speaker goes quiet\n"
-    "  T voice start FRAMES RATE  the sound card starts a voice (length in frames, sample rate)\n"
-    "  T voice end                the voice has ended\n"
-    "  T exit STATUS              the program ends\n"
-    "  T end                      the script is used up and the program waits for input\n"
-    "The same script with the same --clock gives the same log and screens, byte for byte.\n"
+    "Environment: SOUND=DIR makes the game look for its voice driver as\n"
+    "DIR/DRV/CT-VOICE.DRV instead of CT-VOICE.DRV beside its other files; without a\n"
+    "driver it plays speaker tones.\n"
     "\n"
     "Exit status:\n"
     "   0  the game ended normally (quit button, window closed, Ctrl+C)\n"
@@ -82,14 +47,62 @@ const char kHelp[] =
     "   4  KENO.DAT is missing, short or damaged\n"
     "   5  no screen for the game window\n"
     "   6  a replay went differently from its recording\n"
-    "   7  the run went well but its log, audio capture, a shot or a dump could not be written\n"
-    "      (said on the error stream; a shot, a dump or a capture is then not left half-written)\n"
-    "  90  headless: the script was used up\n";
+    "   7  the run went well but its log, audio capture, a shot or a dump could not\n"
+    "      be written (said on the error stream; none of them is left half-written)\n"
+    "\n"
+    "Headless runner (no window, no audio device, a virtual clock):\n"
+    "  --headless        run on the virtual clock, with input from the script\n"
+    "  --script FILE     the input events (without it the run ends at the first wait\n"
+    "                    for input)\n"
+    "  --clock SECONDS   what the system clock reads at the start (default 0)\n"
+    "  --no-mouse        the mouse driver reports no mouse\n"
+    "  --log FILE        write the event log to FILE\n"
+    "  --replay FILE     replay a recording: the same game byte for byte, saying so\n"
+    "                    when the game goes differently from it (status 6); it\n"
+    "                    brings its own script and clock\n"
+    "When the script is used up and the program next waits for input, the run ends\n"
+    "with exit status 90.\n"
+    "\n"
+    "Script: one event a line, 'T VERB ARGS', T the virtual time in milliseconds\n"
+    "since the start (0 to 100000000000, about 3 years), never going back; '#'\n"
+    "starts a comment; at most 64 MiB. An event is delivered when the clock reaches\n"
+    "T. The clock moves on through pauses, through playing sound, and, when the\n"
+    "program waits for input with nothing pending, straight to the next event's T.\n"
+    "The script is checked before the program starts. Ctrl+C or SIGTERM ends the\n"
+    "run as closing the window ends the game, its log and capture complete. Verbs:\n"
+    "  key N             a key whose getch code is N (1..255)\n"
+    "  key 0:N           an extended key with scan code N (1..255)\n"
+    "  move X Y          the mouse moves to X Y (X 0..639, Y 0..479)\n"
+    "  down X Y [B]      button B goes down at X Y (B: 0 left, the default; 1 right;\n"
+    "                    2 centre)\n"
+    "  up X Y [B]        button B goes up at X Y\n"
+    "  click X Y [B]     down and up at T\n"
+    "  shift 0|1         Shift released (0) or held (1)\n"
+    "  shot FILE.png     the screen as a person sees it, pointer included\n"
+    "  dump FILE         307200 bytes, one colour index a pixel, row by row from the\n"
+    "                    top left\n"
+    "  wait              nothing; lets the clock run to T\n"
+    "  close             the window is closed: the program ends as it does then\n"
+    "Relative file names are taken from the directory lumora was started in.\n"
+    "\n"
+    "Log: one line an event, 'T KIND ARGS', T in virtual milliseconds:\n"
+    "  T tone HZ                  a speaker tone starts\n"
+    "  T tone off                 the speaker goes quiet\n"
+    "  T voice start FRAMES RATE  the sound card starts a voice (its length in\n"
+    "                             frames, its sample rate)\n"
+    "  T voice end                the voice has ended\n"
+    "  T exit STATUS              the program ends\n"
+    "  T end                      the script is used up and the program waits\n"
+    "                             for input\n"
+    "The same script with the same --clock gives the same log and screens, byte for\n"
+    "byte.\n"
+    "\n"
+    "More in lumora(6).\n";
+
+constexpr char kProgram[] = "lumora";
 
 [[noreturn]] void usage_error(const std::string& what) {
-    std::fprintf(stderr, "lumora: %s; try 'lumora --help'\n", what.c_str());
-    std::fflush(stderr);
-    std::_Exit(2);
+    cli::usage_error(kProgram, what);
 }
 
 // A whole number of seconds from 0 up, digits only.
@@ -109,67 +122,49 @@ bool seconds(const std::string& text, long& value) {
 namespace host {
 
 Options parse_command_line(int argc, char** argv) {
+    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp,
+                                            {{"--headless", nullptr},
+                                             {"--paytable", nullptr},
+                                             {"--script", "a script file"},
+                                             {"--clock", "a number of seconds"},
+                                             {"--no-mouse", nullptr},
+                                             {"--log", "a log file"},
+                                             {"--audio", "a .wav file"},
+                                             {"--data", "a directory"},
+                                             {"--record", "a file to record to"},
+                                             {"--replay", "a recording"}});
+    if (!line.operands.empty()) usage_error("unexpected argument '" + line.operands[0] + "'");
     Options o;
     const char* headless_only = nullptr;
     bool clock_given = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string name = arg, value;
-        bool inline_value = false;
-        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inline_value = true;
-        }
-        auto flag = [&]() {
-            if (inline_value) usage_error("option '" + name + "' takes no value");
-        };
-        auto take = [&](const char* what) -> std::string {
-            if (inline_value) {
-                if (value.empty()) usage_error("option '" + name + "' needs " + what);
-                return value;
-            }
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-                usage_error("option '" + name + "' needs " + what);
-            return argv[++i];
-        };
-        if (name == "--help") {
-            flag();
-            std::fputs(kHelp, stdout);
-            std::fflush(stdout);
-            std::_Exit(0);
-        } else if (name == "--headless" || name == "--paytable") {
+    for (const cli::Given& given : line.options) {
+        const std::string& name = given.name;
+        if (name == "--headless" || name == "--paytable") {
             // The game's main acts on --paytable; printing needs no window and no sound.
-            flag();
             o.headless = true;
         } else if (name == "--script") {
-            o.script = take("a script file");
+            o.script = given.value;
             headless_only = "--script";
         } else if (name == "--clock") {
-            std::string text = take("a number of seconds");
-            if (!seconds(text, o.clock))
-                usage_error("--clock '" + text + "' is not a whole number of seconds from 0 up");
+            if (!seconds(given.value, o.clock))
+                usage_error("--clock '" + given.value +
+                            "' is not a whole number of seconds from 0 up");
             headless_only = "--clock";
             clock_given = true;
         } else if (name == "--no-mouse") {
-            flag();
             o.no_mouse = true;
             headless_only = "--no-mouse";
         } else if (name == "--log") {
-            o.log = take("a log file");
+            o.log = given.value;
             headless_only = "--log";
         } else if (name == "--audio") {
-            o.audio = take("a .wav file");
+            o.audio = given.value;
         } else if (name == "--data") {
-            o.data = take("a directory");
+            o.data = given.value;
         } else if (name == "--record") {
-            o.record = take("a file to record to");
+            o.record = given.value;
         } else if (name == "--replay") {
-            o.replay = take("a recording");
-        } else if (arg.rfind('-', 0) == 0 && arg.size() > 1) {
-            usage_error("unknown option '" + name + "'");
-        } else {
-            usage_error("unexpected argument '" + arg + "'");
+            o.replay = given.value;
         }
     }
     if (headless_only && !o.headless)

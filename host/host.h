@@ -81,8 +81,8 @@ void set_palette_register(int index, int ega_colour);
 // kbhit: true when a key is waiting. Polls the back end first.
 bool key_waiting();
 // getch: the next key's character code, waiting for one. An extended key gives 0, and its scan
-// code on the next call. A modifier alone is no key; keys the host takes (Alt+Enter, F12) never
-// arrive here.
+// code on the next call. A modifier alone is no key; keys the host takes (Alt+Enter, F11, F12)
+// never arrive here.
 int read_key();
 // BIOS int 16h service 2: the shift flags (bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt,
 // 4 Scroll Lock, 5 Num Lock, 6 Caps Lock, 7 Insert). Safe to call from the mouse event handler.

@@ -3,6 +3,8 @@
 #include "host/sdl/audio_output.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,32 @@ constexpr int kBufferFrames = 512;
 // little early or late: one buffer of margin beyond that keeps every change ahead of the audio
 // thread, so none lands in a buffer already rendered.
 constexpr int kBuffersAhead = 3;
+
+// While the device opens, the error stream goes nowhere: the sound libraries under SDL write
+// their own complaints there (no sound card, no sound server), ahead of the one line that says
+// what it means for the game.
+class QuietErrors {
+public:
+    QuietErrors() {
+        std::fflush(stderr);
+        int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(nowhere, STDERR_FILENO);
+        ::close(nowhere);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+    ~QuietErrors() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace
 
@@ -46,33 +74,33 @@ void AudioOut::fill(int16_t* out, int frames) {
 }
 
 AudioOut::AudioOut(int64_t (*now_us)()) : now_us_(now_us) {
-    const char* error = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-    } else {
-        SDL_AudioSpec want{};
-        want.freq = audio::kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = kBufferFrames;
-        want.callback = &AudioOut::fill;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // No changes allowed: SDL converts to whatever the device takes.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) {
-            error = SDL_GetError();
-        } else {
-            latency_frames_ = kBuffersAhead * have.samples;
-            origin_us_ = now_us();
-            audio::set_origin(origin_us_, latency_frames_);
-            SDL_PauseAudioDevice(device_, 0);
-            return;
-        }
+    if (open_device()) {
+        origin_us_ = now_us();
+        audio::set_origin(origin_us_, latency_frames_);
+        SDL_PauseAudioDevice(device_, 0);
+        return;
     }
-    std::fprintf(stderr, "lumora: no audio device (%s); playing silently\n", error);
+    std::fprintf(stderr, "lumora: no audio device (%s); playing silently\n", SDL_GetError());
     latency_frames_ = kBuffersAhead * kBufferFrames;
     silent_ = std::thread(&AudioOut::run_silently, this, now_us);
+}
+
+bool AudioOut::open_device() {
+    QuietErrors quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = audio::kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferFrames;
+    want.callback = &AudioOut::fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    latency_frames_ = kBuffersAhead * have.samples;
+    return true;
 }
 
 void AudioOut::run_silently(int64_t (*now_us)()) {

@@ -30,6 +30,8 @@ private:
     static void fill(void* self, uint8_t* stream, int bytes);
     void fill(int16_t* out, int frames);
     void run_silently(int64_t (*now_us)());
+    // Opens the device with the error stream kept quiet; false, with SDL's error set, when none.
+    bool open_device();
 
     int64_t (*now_us_)();
     int64_t origin_us_ = 0;  // frame 0 on the program's clock, as the device's requests tell

@@ -40,6 +40,9 @@ constexpr int64_t kPresentMemoryUs = 1000000;
 // until this long before its deadline and sleeps out the rest.
 constexpr int64_t kWakeSlackUs = 1500;
 
+// How long the window's title tells where a screenshot went.
+constexpr int64_t kTitleNoteUs = 4000000;
+
 Clock::time_point& epoch() {
     static Clock::time_point start = Clock::now();
     return start;
@@ -74,9 +77,9 @@ public:
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
         }
-        audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
         timeline::set_window_actions(
-            {&sdl::save_screenshot, [] { static_cast<SdlBackend&>(backend()).quit(); }});
+            {[] { return static_cast<SdlBackend&>(backend()).screenshot(); },
+             [] { static_cast<SdlBackend&>(backend()).quit(); }});
     }
 
     ~SdlBackend() override {
@@ -87,6 +90,9 @@ public:
 
     bool open_screen() override {
         if (!screen_.open()) return false;
+        // The sound device only once the window is open: without a display, that is all a
+        // player is told, whatever the sound card.
+        if (!audio_) audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
         frame_period_us_ = 1000000 / screen_.refresh_hz();
         next_frame_us_ = now_us();
         repaint_ = true;
@@ -137,6 +143,15 @@ public:
         }
     }
 
+    // F12, once the timeline hands it over: the picture, and for a few seconds the title says
+    // where it went.
+    std::string screenshot() {
+        sdl::Screenshot shot = sdl::save_screenshot();
+        screen_.show_in_title(shot.said);
+        title_note_until_us_ = now_us() + kTitleNoteUs;
+        return shot.path;
+    }
+
     // The window was closed, or Ctrl+C: the end a person expects, nothing to save.
     void quit() {
         // The exit runs the program's destructors, which may poll once more; a second quit then
@@ -152,6 +167,10 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         last_poll_us_ = now_us();
+        if (title_note_until_us_ != 0 && last_poll_us_ >= title_note_until_us_) {
+            screen_.show_in_title("");
+            title_note_until_us_ = 0;
+        }
     }
 
     // The system cursor shows the pointer when it can, so that moving it costs no present;
@@ -320,6 +339,7 @@ private:
     int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
+    int64_t title_note_until_us_ = 0;  // when the title drops its note; 0 without one
 };
 
 }  // namespace

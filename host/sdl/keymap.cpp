@@ -75,7 +75,6 @@ DosKey dos_key(SDL_Keycode key, uint16_t mod) {
         case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5:
         case SDLK_F6: case SDLK_F7: case SDLK_F8: case SDLK_F9: case SDLK_F10:
             return extended(59 + int(key - SDLK_F1));
-        case SDLK_F11: return extended(133);
         case SDLK_HOME: return extended(71);
         case SDLK_UP: return extended(72);
         case SDLK_PAGEUP: return extended(73);
@@ -106,6 +105,7 @@ DosKey dos_key(SDL_Keycode key, uint16_t mod) {
 
 HostKey host_key(SDL_Keycode key, uint16_t mod) {
     if (key == SDLK_F12) return HostKey::kScreenshot;
+    if (key == SDLK_F11) return HostKey::kFullscreen;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) return HostKey::kFullscreen;
     return HostKey::kNone;
 }

@@ -21,7 +21,8 @@ struct DosKey {
 // Shifted punctuation follows the US layout, as the BIOS did.
 DosKey dos_key(SDL_Keycode key, uint16_t mod);
 
-// Keys that never reach the program: Alt+Enter toggles fullscreen, F12 takes a screenshot.
+// Keys that never reach the program: Alt+Enter and F11 toggle fullscreen, F12 takes a
+// screenshot.
 enum class HostKey { kNone, kFullscreen, kScreenshot };
 HostKey host_key(SDL_Keycode key, uint16_t mod);
 

@@ -16,10 +16,13 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/sdl/pictures_folder.h"
 #include "formats/png_file.h"
 
 namespace host::sdl {
 namespace {
+
+constexpr char kTitle[] = "Lumora";
 
 // Room left around the picture for the window's title bar and borders, which cannot be asked
 // for before the window exists.
@@ -49,27 +52,6 @@ void set_icon(SDL_Window* window) {
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
-}
-
-bool is_directory(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string with_slash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir;
-}
-
-std::string pictures_directory() {
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && is_directory(xdg)) {
-        return with_slash(xdg);
-    }
-    if (const char* home = std::getenv("HOME"); home && is_directory(home)) {
-        std::string pictures = with_slash(home) + "Pictures";
-        return is_directory(pictures) ? with_slash(pictures) : with_slash(home);
-    }
-    return start_directory();
 }
 
 // Anything of that name, a link to nowhere included.
@@ -111,12 +93,11 @@ bool Screen::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("");
 
     const int scale = default_scale();
-    window_ = SDL_CreateWindow("Lumora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale,
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("");
     set_icon(window_);
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
     // The surface must take compose_frame's 0x00RRGGBB pixels as they are; any other format
     // goes through a renderer, which converts.
@@ -134,6 +115,9 @@ bool Screen::open() {
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         if (!create_texture()) return fail("no texture: ");
     }
+    // Only now: making a renderer may make the window anew (for OpenGL), which loses a minimum
+    // size set before.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
 
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window_);
@@ -311,7 +295,13 @@ void Screen::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-std::string save_screenshot() {
+void Screen::show_in_title(const std::string& note) {
+    if (!window_) return;
+    const std::string title = note.empty() ? kTitle : std::string(kTitle) + " - " + note;
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+Screenshot save_screenshot() {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     compose_frame(frame.data());
 
@@ -321,23 +311,23 @@ std::string save_screenshot() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     // Never over an earlier picture, even two taken within one second.
-    const std::string base = pictures_directory() + "lumora-" + stamp;
+    const std::string base = pictures_folder(start_directory()) + "lumora-" + stamp;
     std::string path = base + ".png";
     for (int n = 2; exists(path) && n < 1000; ++n) path = base + "-" + std::to_string(n) + ".png";
 
     std::string error;
+    Screenshot shot;
     if (exists(path)) {
-        std::fprintf(stderr, "lumora: cannot save the screenshot: too many pictures named %s*\n",
-                     base.c_str());
+        shot.said = "cannot save the screenshot: too many pictures named " + base + "*";
     } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error,
                               files::WholeFile::create_new)) {
-        std::fprintf(stderr, "lumora: screenshot saved to %s\n", path.c_str());
-        return path;
+        shot.path = path;
+        shot.said = "screenshot saved to " + path;
     } else {
-        std::fprintf(stderr, "lumora: cannot save the screenshot to %s: %s\n", path.c_str(),
-                     error.c_str());
+        shot.said = "cannot save the screenshot to " + path + ": " + error;
     }
-    return "";
+    std::fprintf(stderr, "lumora: %s\n", shot.said.c_str());
+    return shot;
 }
 
 }  // namespace host::sdl

@@ -42,8 +42,10 @@ public:
     // carry the pointer instead, so that its moves need presents.
     bool sync_pointer();
 
-    // Alt+Enter: the desktop's full screen and back.
+    // Alt+Enter or F11: the desktop's full screen and back.
     void toggle_fullscreen();
+    // "Lumora - NOTE" as the window's title; the plain title again when `note` is empty.
+    void show_in_title(const std::string& note);
     // After the renderer lost its textures (a device reset).
     void recreate_texture();
 
@@ -73,10 +75,13 @@ private:
     bool pointer_drawn_ = true;
 };
 
-// F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures directory
-// ($XDG_PICTURES_DIR, else ~/Pictures, else $HOME, else the directory the program was started
-// in) and says where, or why not, in one line on the error stream. Gives the file's path, or ""
-// when none was written.
-std::string save_screenshot();
+// F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures folder
+// (pictures_folder.h; the directory the program was started in when there is none) and says
+// where, or why not, in one line on the error stream.
+struct Screenshot {
+    std::string path;  // the file written; "" when none was
+    std::string said;  // the line, without the program's name
+};
+Screenshot save_screenshot();
 
 }  // namespace host::sdl

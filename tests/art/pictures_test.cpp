@@ -188,7 +188,8 @@ TEST(CheckCommand, StatusAndLines) {
 
     std::ostringstream out, err;
     EXPECT_EQ(pictures::check_file(scratch.path("good.dat"), out, err), 0);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), scratch.path("good.dat") + ": ok\n");
+    out.str("");
 
     EXPECT_EQ(pictures::check_file(scratch.path("short.dat"), out, err), 1);
     EXPECT_EQ(out.str().rfind(scratch.path("short.dat") + ": the file is 115229 bytes", 0), 0u)
@@ -200,12 +201,44 @@ TEST(CheckCommand, StatusAndLines) {
     EXPECT_NE(err.str().find("missing.dat: cannot open it"), std::string::npos) << err.str();
 }
 
+// A PNG's colour type (3: palette) and its palette (PLTE) as 0x00RRGGBB.
+void png_palette(const std::string& path, int& colour_type, std::vector<uint32_t>& palette) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(pictures::read_file(path, bytes, error)) << error;
+    ASSERT_GT(bytes.size(), 33u);
+    colour_type = bytes[25];
+    palette.clear();
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        size_t length = size_t(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+                        bytes[at + 3];
+        std::string type(bytes.begin() + at + 4, bytes.begin() + at + 8);
+        ASSERT_LE(at + 12 + length, bytes.size()) << path;
+        const uint8_t* data = bytes.data() + at + 8;
+        if (type == "PLTE")
+            for (size_t i = 0; i + 2 < length; i += 3)
+                palette.push_back(uint32_t(data[i]) << 16 | data[i + 1] << 8 | data[i + 2]);
+        at += 12 + length;
+    }
+}
+
 TEST(UnpackPack, GiveBackTheSameBytes) {
     Scratch scratch;
     std::string error;
-    ASSERT_TRUE(pictures::unpack(LUMORA_KENO_DAT, scratch.path("pictures"), error)) << error;
-    for (const pictures::Block& b : kBlockTable)
-        EXPECT_TRUE(fs::exists(scratch.dir / "pictures" / b.file)) << b.file;
+    // The folder is made, parents and all.
+    ASSERT_TRUE(pictures::unpack(LUMORA_KENO_DAT, scratch.path("new/pictures"), error)) << error;
+    fs::rename(scratch.dir / "new/pictures", scratch.dir / "pictures");
+    std::vector<uint32_t> defaults(16);
+    for (int i = 0; i < 16; ++i) defaults[i] = pictures::rgb_of(i);
+    for (const pictures::Block& b : kBlockTable) {
+        // Palette pictures of the 16 default colours, in the registers' order, for any editor
+        // to keep.
+        int colour_type = 0;
+        std::vector<uint32_t> palette;
+        png_palette((scratch.dir / "pictures" / b.file).string(), colour_type, palette);
+        EXPECT_EQ(colour_type, 3) << b.file;
+        EXPECT_EQ(palette, defaults) << b.file;
+    }
     ASSERT_TRUE(pictures::pack(scratch.path("pictures"), scratch.path("KENO.DAT"), error)) << error;
     std::vector<uint8_t> packed;
     ASSERT_TRUE(pictures::read_file(scratch.path("KENO.DAT"), packed, error)) << error;

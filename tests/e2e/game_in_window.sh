@@ -25,7 +25,9 @@ fail() {
 
 start_xvfb "$tmp" || exit 1
 mkdir -p "$tmp/shots"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots
+# No user-dirs.dirs of the person running the test names another pictures folder.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots \
+    XDG_CONFIG_HOME=$tmp/config
 
 # Picks 7 and 23, two coins: the moves of both runs, as 640 x 480 positions.
 moves=("30 30" "116 110" "128 450" "128 450")

@@ -129,6 +129,10 @@ bad-option)
     expect_one_line 2 "^lumora: --script works only with --headless; try 'lumora --help'$"
     run --headless extra
     expect_one_line 2 "^lumora: unexpected argument 'extra'; try 'lumora --help'$"
+    run -x
+    expect_one_line 2 "^lumora: unknown option '-x'; try 'lumora --help'$"
+    run --headless --log=
+    expect_one_line 2 "^lumora: option '--log' needs a log file; try 'lumora --help'$"
     run --headless --data "$work/none"
     expect_one_line 2 "^lumora: cannot enter the data directory '.*/none': No such file or directory; "
     run --headless --data s.txt --log log.txt
@@ -147,13 +151,46 @@ bad-script)
     ;;
 help)
     run --help
-    [ "$status" -eq 0 ] || fail "status $status"
+    [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "--help: status $status; stderr: $(cat err.txt)"
     for word in --headless --script --clock --no-mouse --log --audio --data --paytable --help \
-                'key N' 'key 0:N' 'move X Y' 'down X Y' 'up X Y' 'click X Y' 'shift 0|1' \
-                'shot FILE.png' 'dump FILE' wait 'tone HZ' 'tone off' 'voice start' 'voice end' \
-                'exit STATUS' 'T end' ' 0  ' ' 1  ' ' 2  ' ' 3  ' ' 4  ' ' 5  ' ' 90  '; do
+                --version 'key N' 'key 0:N' 'move X Y' 'down X Y' 'up X Y' 'click X Y' \
+                'shift 0|1' 'shot FILE.png' 'dump FILE' wait 'tone HZ' 'tone off' 'voice start' \
+                'voice end' 'exit STATUS' 'T end' ' 0  ' ' 1  ' ' 2  ' ' 3  ' ' 4  ' ' 5  ' \
+                'status 90'; do
         grep -qF -- "$word" out.txt || fail "--help does not mention '$word'"
     done
+    awk 'length($0) > 79 { print; bad = 1 } END { exit bad }' out.txt >long.txt ||
+        fail "--help has lines wider than 79 columns: $(cat long.txt)"
+    # The player's part comes first, the headless runner's behind it.
+    player=$(grep -n -- '--paytable ' out.txt | head -n 1 | cut -d: -f1)
+    runner=$(grep -n -- '^  --headless ' out.txt | head -n 1 | cut -d: -f1)
+    [ -n "$player" ] && [ -n "$runner" ] && [ "$player" -lt "$runner" ] ||
+        fail "the headless runner's options come before the player's"
+    mv out.txt help.txt
+    run -h
+    [ "$status" -eq 0 ] && cmp -s out.txt help.txt || fail "-h is not --help (status $status)"
+    ;;
+version)
+    run --version
+    [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "--version: status $status; stderr: $(cat err.txt)"
+    head -n 1 out.txt | grep -Eqx 'lumora \(Lumora\) [0-9]+\.[0-9]+\.[0-9]+' ||
+        fail "--version's first line is '$(head -n 1 out.txt)'"
+    grep -q '^Copyright' out.txt && grep -q 'NO WARRANTY' out.txt || fail "--version: $(cat out.txt)"
+    # The whole line is read first: a bad option after --version or --help is a bad command line.
+    run --version --bogus
+    expect_one_line 2 "^lumora: unknown option '--bogus'; try 'lumora --help'$"
+    [ ! -s out.txt ] || fail "--version --bogus printed: $(cat out.txt)"
+    run --help --headless=yes
+    expect_one_line 2 "^lumora: option '--headless' takes no value; try 'lumora --help'$"
+    run --version=2
+    expect_one_line 2 "^lumora: option '--version' takes no value; "
+    # After '--' nothing is an option.
+    run --headless -- --version
+    expect_one_line 2 "^lumora: unexpected argument '--version'; try 'lumora --help'$"
+    run --headless --
+    [ "$status" -eq 90 ] || fail "'--' alone: status $status; stderr: $(cat err.txt)"
+    run --headless --log=log.txt
+    [ "$status" -eq 90 ] && [ "$(cat log.txt)" = "0 end" ] || fail "--log=FILE: status $status"
     ;;
 *) fail "no such case" ;;
 esac

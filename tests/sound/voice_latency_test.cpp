@@ -24,10 +24,14 @@ TEST(VoiceLatency, AVoiceSoundsAtTheFrameTheHostPlacedItAt) {
     const std::string dir = sound_test::temp_dir();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", (dir + "/disk.raw").c_str(), 1);
+    // The back end opens the sound device with its window; SDL's dummy video driver gives one
+    // without a display.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     host::Options o;
     o.audio = dir + "/heard.wav";
     host::set_window_backend(host::make_sdl_backend);
     host::configure(o);
+    ASSERT_TRUE(host::open_screen());
 
     uint8_t* image = sound_test::far_copy(host::sound_card::driver_image());
     std::atomic<uint16_t> status{0};

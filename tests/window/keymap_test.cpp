@@ -42,7 +42,6 @@ const Case kCases[] = {
     {"alt letter", SDLK_x, KMOD_LALT, E, 45},
     {"f1", SDLK_F1, KMOD_NONE, E, 59},
     {"f10", SDLK_F10, KMOD_NONE, E, 68},
-    {"f11", SDLK_F11, KMOD_NONE, E, 133},
     {"home", SDLK_HOME, KMOD_NONE, E, 71},
     {"up", SDLK_UP, KMOD_NONE, E, 72},
     {"page up", SDLK_PAGEUP, KMOD_NONE, E, 73},
@@ -82,6 +81,8 @@ TEST(KeyMap, HostKeysAreTakenBeforeTheGame) {
     using host::sdl::HostKey;
     EXPECT_EQ(host::sdl::host_key(SDLK_RETURN, KMOD_LALT), HostKey::kFullscreen);
     EXPECT_EQ(host::sdl::host_key(SDLK_KP_ENTER, KMOD_RALT), HostKey::kFullscreen);
+    EXPECT_EQ(host::sdl::host_key(SDLK_F11, KMOD_NONE), HostKey::kFullscreen);
+    EXPECT_EQ(host::sdl::host_key(SDLK_F11, KMOD_LSHIFT), HostKey::kFullscreen);
     EXPECT_EQ(host::sdl::host_key(SDLK_F12, KMOD_NONE), HostKey::kScreenshot);
     EXPECT_EQ(host::sdl::host_key(SDLK_RETURN, KMOD_NONE), HostKey::kNone);
     EXPECT_EQ(host::sdl::host_key(SDLK_RETURN, KMOD_LCTRL), HostKey::kNone);

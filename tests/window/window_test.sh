@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The SDL back end in a real X window: a private Xvfb, the window probe, xdotool as the person.
-# Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK
+# Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK MIN_SIZE
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
 
-probe=$1 close_window=$2 png_check=$3
+probe=$1 close_window=$2 png_check=$3 min_size=$4
 
 . "$(dirname "$0")/xvfb.sh"
 require_x_tools xdotool xprop
@@ -68,10 +68,22 @@ lines() {
     grep "^$1 " "$tmp/out" | sed "s/^$1 //"
 }
 
+# Conditions for wait_for. presses_at_least N: the probe has reported N presses.
+presses_at_least() {
+    [ "$(lines press | wc -l)" -ge "$1" ]
+}
+# title_is TITLE: the window's title.
+title_is() {
+    [ "$(xdotool getwindowname "$window")" = "$1" ]
+}
+
 # ---- One run: window, mouse, keyboard, screenshot, closing it ----------------------------------
 
-mkdir -p "$tmp/home/Pictures" "$tmp/pictures"
-start_probe HOME="$tmp/home" XDG_PICTURES_DIR="$tmp/pictures"
+# The desktop names the pictures folder in user-dirs.dirs; it wins over ~/Pictures and the
+# variable.
+mkdir -p "$tmp/home/Pictures" "$tmp/home/.config" "$tmp/pictures" "$tmp/variable"
+echo 'XDG_PICTURES_DIR="$HOME/../pictures"' >"$tmp/home/.config/user-dirs.dirs"
+start_probe HOME="$tmp/home" XDG_PICTURES_DIR="$tmp/variable"
 
 grep -qx 'ready mouse yes' "$tmp/out" || fail "the mouse driver reports no mouse: $(head -n 1 "$tmp/out")"
 
@@ -79,6 +91,10 @@ grep -qx 'ready mouse yes' "$tmp/out" || fail "the mouse driver reports no mouse
 scale=2
 [ "$WIDTH" = $((640 * scale)) ] && [ "$HEIGHT" = $((480 * scale)) ] ||
     fail "window is ${WIDTH}x$HEIGHT, expected $((640 * scale))x$((480 * scale))"
+# The window manager is asked to keep it at 640 x 480 or more (there is none under Xvfb to do
+# it, so the request itself is checked).
+[ "$("$min_size" "$window")" = "640 480" ] ||
+    fail "the window's minimum size is '$("$min_size" "$window")', expected '640 480'"
 
 # The window carries the game's own 64 x 64 icon: a black outline, then the light cyan bevel.
 icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //; s/, /\n/g')
@@ -117,26 +133,31 @@ wait_for 10 presses_at_least $((warmup + ${#clicks[@]}))
 [ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
     fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 
-# Keys typed into the window arrive as getch codes. Shift alone, Alt+Enter (fullscreen; without a
-# window manager the X server keeps the window as it is, so only its not reaching the game is
-# checked) and F12 (screenshot) give nothing; the final z shows everything before it has arrived.
-xdotool key --delay 20 a shift+a Return Escape BackSpace Tab ctrl+c shift+Tab F1 F10 F11 \
-    Up Home Delete KP_Enter Shift_L alt+Return alt+Return F12 z
-expected_keys="97 65 13 27 8 9 3 0:15 0:59 0:68 0:133 0:72 0:71 0:83 13 122"
+# Keys typed into the window arrive as getch codes. Shift alone, Alt+Enter and F11 (fullscreen;
+# without a window manager the X server keeps the window as it is, so only their not reaching
+# the game is checked) and F12 (screenshot) give nothing; the final z shows everything before it
+# has arrived.
+xdotool key --delay 20 a shift+a Return Escape BackSpace Tab ctrl+c shift+Tab F1 F10 \
+    Up Home Delete KP_Enter Shift_L alt+Return alt+Return F11 F11 F12 z
+expected_keys="97 65 13 27 8 9 3 0:15 0:59 0:68 0:72 0:71 0:83 13 122"
 wait_for 10 grep -qx 'key 122' "$tmp/out"
 [ "$(lines key | tr '\n' ' ')" = "$expected_keys " ] ||
     fail "keys: expected $expected_keys, got $(lines key | tr '\n' ' ')"
 
-# F12 wrote the picture as shown, in $XDG_PICTURES_DIR, and said where.
+# F12 wrote the picture as shown, in the pictures folder, and said where, on the error stream
+# and for a few seconds in the window's title.
 wait_for 10 grep -q 'screenshot saved to' "$tmp/err"
-shot=$(ls "$tmp/pictures"/lumora-*.png 2>/dev/null | head -n 1)
+shot=$(ls "$tmp/home/../pictures"/lumora-*.png 2>/dev/null | head -n 1)
 if [ -z "$shot" ]; then
-    fail "no screenshot in \$XDG_PICTURES_DIR; stderr: $(cat "$tmp/err")"
+    fail "no screenshot in the folder user-dirs.dirs names; stderr: $(cat "$tmp/err")"
 else
     [[ $(basename "$shot") =~ ^lumora-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "screenshot name $(basename "$shot")"
     grep -qx "lumora: screenshot saved to $shot" "$tmp/err" || fail "no line naming $shot: $(cat "$tmp/err")"
+    wait_for 10 title_is "Lumora - screenshot saved to $shot" ||
+        fail "the title says '$(xdotool getwindowname "$window")' after F12"
     "$png_check" "$shot" || fail "the screenshot is not the picture shown"
 fi
+wait_for 10 title_is Lumora || fail "the title still says '$(xdotool getwindowname "$window")'"
 
 # More F12s within the same second keep the earlier pictures.
 pictures_at_least() {
@@ -164,10 +185,12 @@ span=$(od -An -v -t d2 -w2 "$tmp/audio.raw" |
 
 # ---- Ctrl+C, screenshots in $HOME when there is no pictures directory, no sound device -------
 
+# ALSA with a device it does not know complains on the error stream; only our line shows.
+no_sound=(SDL_AUDIODRIVER=alsa AUDIODEV=lumora-no-such-device)
 mkdir -p "$tmp/bare"
-start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing" SDL_AUDIODRIVER=none
-grep -q '^lumora: no audio device (.*); playing silently$' "$tmp/err" ||
-    fail "no sound device: expected a note, got: $(cat "$tmp/err")"
+start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing" "${no_sound[@]}"
+[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q '^lumora: no audio device (.*); playing silently$' "$tmp/err" ||
+    fail "no sound device: expected one line saying so, got: $(cat "$tmp/err")"
 xdotool key F12
 wait_for 10 grep -q 'screenshot saved to' "$tmp/err"
 ls "$tmp/bare"/lumora-*.png >/dev/null 2>&1 || fail "no screenshot in \$HOME: $(cat "$tmp/err")"
@@ -177,7 +200,8 @@ wait_probe
 
 # ---- No display ---------------------------------------------------------------------------------
 
-env -u DISPLAY SDL_AUDIODRIVER=dummy "$probe" >"$tmp/out" 2>"$tmp/err"
+# Nor a sound device: the window is opened first, and the one line is about it.
+env -u DISPLAY "${no_sound[@]}" "$probe" >"$tmp/out" 2>"$tmp/err"
 status=$?
 [ "$status" = 5 ] || fail "no display: status $status, expected 5"
 [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q '^lumora: cannot open the game window: .*--headless\.$' "$tmp/err" ||

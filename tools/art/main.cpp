@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
@@ -32,26 +33,38 @@ bool write_window_icon(const std::string& path, int size) {
     return bool(out);
 }
 
+constexpr char kProgram[] = "lumora-art";
+
+const char kHelp[] =
+    "Usage: lumora-art KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...]\n"
+    "\n"
+    "Draws every picture of Lumora and writes them as KENO.DAT; in ICON_DIR, the\n"
+    "window's icon (WINDOW_SIZE pixels square) as window_icon.cpp and the desktop\n"
+    "icons as lumora-SIZE.png. Nothing is written when a picture breaks a rule the\n"
+    "game relies on.\n"
+    "\n"
+    "  -h, --help  show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a picture broke a rule or a file could not be written,\n"
+    "2 a bad command line.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp, {});
+    if (line.operands.size() < 3)
+        cli::usage_error(kProgram, "give the KENO.DAT, the icon folder and the icon sizes");
     // The window's icon size, then those of the desktop's icons.
     std::vector<int> sizes;
-    for (int i = 3; i < argc; ++i) {
+    for (size_t i = 2; i < line.operands.size(); ++i) {
+        const std::string& text = line.operands[i];
         char* end = nullptr;
-        long size = std::strtol(argv[i], &end, 10);
-        if (*end != '\0' || size < 16 || size > 1024) {
-            std::cerr << "lumora-art: icon size '" << argv[i]
-                      << "' is not a number of pixels from 16 to 1024\n";
-            return 2;
-        }
+        long size = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || size < 16 || size > 1024)
+            cli::usage_error(kProgram,
+                             "icon size '" + text + "' is not a number of pixels from 16 to 1024");
         sizes.push_back(static_cast<int>(size));
-    }
-    if (sizes.empty()) {
-        std::cerr << "lumora-art: usage: lumora-art KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...] (the "
-                     "picture file to write, and a directory for window_icon.cpp and "
-                     "lumora-SIZE.png)\n";
-        return 2;
     }
     std::vector<art::Canvas> blocks;
     blocks.push_back(art::title_picture());
@@ -73,8 +86,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    bool written = pictures::write_file(argv[1], file, error);
-    const std::string dir = std::string(argv[2]) + "/";
+    bool written = pictures::write_file(line.operands[0], file, error);
+    const std::string dir = line.operands[1] + "/";
     for (size_t i = 1; i < sizes.size(); ++i) {
         const int size = sizes[i];
         written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",

@@ -79,10 +79,13 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
 }
 
 bool write_png(const std::string& path, const image_block::Picture& picture, std::string& error) {
-    std::vector<uint32_t> rgb(picture.pixels.size());
-    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = rgb_of(picture.pixels[i]);
+    std::vector<uint32_t> palette(16);
+    for (int i = 0; i < 16; ++i) palette[i] = rgb_of(i);
+    std::vector<uint8_t> indices(picture.pixels.size());
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = picture.pixels[i] & 15;
     std::string why;
-    if (!host::png::write_rgb(path, picture.width, picture.height, rgb.data(), why)) {
+    if (!host::png::write_indexed(path, picture.width, picture.height, indices.data(), palette,
+                                  why)) {
         error = path + ": cannot write it (" + why + "); check that the folder is writable";
         return false;
     }
@@ -194,6 +197,7 @@ int check_file(const std::string& dat, std::ostream& out, std::ostream& err) {
     }
     std::vector<std::string> faults = check(bytes.data(), bytes.size());
     for (const std::string& fault : faults) out << dat << ": " << fault << '\n';
+    if (faults.empty()) out << dat << ": ok\n";
     return faults.empty() ? 0 : 1;
 }
 

@@ -21,7 +21,8 @@ int index_of(uint32_t rgb);
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
-// A picture as a PNG in the default palette, and back.
+// A picture as a palette PNG of the 16 default colours, and back (from any PNG whose pixels are
+// all default colours).
 bool write_png(const std::string& path, const image_block::Picture& picture, std::string& error);
 bool read_png(const std::string& path, image_block::Picture& picture, std::string& error);
 
@@ -31,8 +32,8 @@ bool unpack(const std::string& dat, const std::string& dir, std::string& error);
 bool pack(const std::string& dir, const std::string& dat, std::string& error);
 // screens KENO.DAT DIR: title.png and playing.png, the two screens as the game builds them.
 bool screens(const std::string& dat, const std::string& dir, std::string& error);
-// check KENO.DAT: one line a violation on `out`, each starting with the path. Status 0 when
-// clean, 1 with violations, 2 when the file cannot be read (said on `err`).
+// check KENO.DAT: one line a violation on `out`, each starting with the path, or "PATH: ok".
+// Status 0 when clean, 1 with violations, 2 when the file cannot be read (said on `err`).
 int check_file(const std::string& dat, std::ostream& out, std::ostream& err);
 
 }  // namespace pictures

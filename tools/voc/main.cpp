@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "host/audio.h"
 #include "formats/voc.h"
 #include "formats/wav_file.h"
@@ -122,16 +123,35 @@ int info(const std::string& path) {
     return 0;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: %s towav IN.voc OUT.wav | tovoc IN.wav OUT.voc | info FILE.voc\n", kName);
-    return 2;
-}
+const char kHelp[] =
+    "Usage: lumora-voc COMMAND FILE...\n"
+    "\n"
+    "Lumora's voice files (KNODATA1.DAT to KNODATA4.DAT) to and from WAV.\n"
+    "\n"
+    "  towav IN.voc OUT.wav  the sound as 16-bit mono WAV at the voice's own rate\n"
+    "  tovoc IN.wav OUT.voc  a voice file, 8-bit unsigned mono at the WAV's rate\n"
+    "  info FILE.voc         one line: the blocks, the length and the rate\n"
+    "  -h, --help            show this help\n"
+    "  --version             show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command\n"
+    "line.\n"
+    "\n"
+    "More in lumora-voc(6).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "towav") == 0) return towav(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "tovoc") == 0) return tovoc(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "info") == 0) return info(argv[2]);
-    return usage();
+    const cli::CommandLine line = cli::read(argc, argv, kName, kHelp, {});
+    const std::vector<std::string>& args = line.operands;
+    if (args.empty()) cli::usage_error(kName, "no command");
+    const std::string& command = args[0];
+    if (command != "towav" && command != "tovoc" && command != "info")
+        cli::usage_error(kName, "unknown command '" + command + "'");
+    if (command == "info") {
+        if (args.size() != 2) cli::usage_error(kName, "info takes one voice file");
+        return info(args[1]);
+    }
+    if (args.size() != 3) cli::usage_error(kName, command + " takes an input and an output file");
+    return command == "towav" ? towav(args[1], args[2]) : tovoc(args[1], args[2]);
 }

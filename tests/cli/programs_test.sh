@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Every program of the project reads its command line alike: --help and -h on standard output
+# with status 0, fitting 80 columns; --version in the GNU form with the build's version; a bad
+# command line in one line on the error stream with status 2, even after --help or --version;
+# '--' ends the options.
+#   programs_test.sh VERSION LUMORA PICTURES VOC VOICES ART
+set -u
+version=$1
+lumora=$2 pictures=$3 voc=$4 voices=$5 art=$6
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# run PROGRAM ARGS...: leaves the status in $status, the streams in out.txt and err.txt.
+run() {
+    "$@" >out.txt 2>err.txt
+    status=$?
+}
+
+# bad_line PATTERN PROGRAM ARGS...: status 2, nothing on standard output, one matching line.
+bad_line() {
+    local pattern=$1
+    shift
+    run "$@"
+    local name
+    name=$(basename "$1")
+    shift
+    [ "$status" = 2 ] || fail "$name $*: status $status, expected 2"
+    [ ! -s out.txt ] || fail "$name $*: wrote to standard output: $(head -n 3 out.txt)"
+    [ "$(wc -l <err.txt)" = 1 ] && grep -Eq -- "^$name: $pattern; try '$name --help'\$" err.txt ||
+        fail "$name $*: expected one line '$name: $pattern; try ...', got: $(cat err.txt)"
+}
+
+for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
+    name=$(basename "$program")
+
+    run "$program" --help
+    [ "$status" = 0 ] && [ -s out.txt ] && [ ! -s err.txt ] ||
+        fail "$name --help: status $status, stderr: $(cat err.txt)"
+    head -n 1 out.txt | grep -q "^Usage: $name " || fail "$name --help starts '$(head -n 1 out.txt)'"
+    awk 'length($0) > 79' out.txt >wide.txt
+    [ ! -s wide.txt ] || fail "$name --help is wider than 79 columns: $(cat wide.txt)"
+    mv out.txt help.txt
+    run "$program" -h
+    [ "$status" = 0 ] && cmp -s out.txt help.txt || fail "$name -h differs from --help"
+
+    run "$program" --version
+    [ "$status" = 0 ] && [ ! -s err.txt ] || fail "$name --version: status $status"
+    [ "$(head -n 1 out.txt)" = "$name (Lumora) $version" ] ||
+        fail "$name --version's first line is '$(head -n 1 out.txt)', expected '$name (Lumora) $version'"
+    grep -q '^Copyright (C) ' out.txt && grep -q '^There is NO WARRANTY' out.txt ||
+        fail "$name --version lacks the copyright and warranty lines: $(cat out.txt)"
+
+    bad_line "unknown option '--bogus'" "$program" --version --bogus
+    bad_line "unknown option '--bogus'" "$program" --bogus --help
+    bad_line "unknown option '-x'" "$program" -x
+    bad_line "option '--help' takes no value" "$program" --help=all
+done
+
+# What each program needs besides; '--' makes an argument that looks like an option a file.
+bad_line "unexpected argument 'KENO.DAT'" "$lumora" KENO.DAT
+bad_line "no command" "$pictures"
+bad_line "unknown command 'unzip'" "$pictures" unzip KENO.DAT dir
+bad_line "unpack takes KENO.DAT and a folder" "$pictures" unpack KENO.DAT
+bad_line "check takes KENO.DAT" "$pictures" check
+bad_line "no command" "$voc"
+bad_line "towav takes an input and an output file" "$voc" towav in.voc
+bad_line "info takes one voice file" "$voc" info a.voc b.voc
+bad_line "no folder to write the voices to" "$voices"
+bad_line "option '--driver' needs a file to write" "$voices" --driver
+bad_line "unexpected argument 'b'" "$voices" a b
+bad_line "give the KENO.DAT and the icon to write" "$art" KENO.DAT
+
+# Output folders are made when missing; '--' ends the options; check says ok.
+run "$voices" -- -voices/new
+[ "$status" = 0 ] && [ -s -voices/new/KNODATA4.DAT ] || fail "lumora-voices -- DIR: status $status: $(cat err.txt)"
+run "$art" KENO.DAT icon.png
+[ "$status" = 0 ] || fail "lumora-art: status $status: $(cat err.txt)"
+run "$pictures" unpack KENO.DAT pictures/of/it
+[ "$status" = 0 ] && [ -s pictures/of/it/01-title.png ] || fail "unpack into a new folder: $(cat err.txt)"
+run "$pictures" screens KENO.DAT screens/new
+[ "$status" = 0 ] && [ -s screens/new/title.png ] || fail "screens into a new folder: $(cat err.txt)"
+run "$pictures" check KENO.DAT
+[ "$status" = 0 ] && [ "$(cat out.txt)" = "KENO.DAT: ok" ] || fail "check: status $status, said '$(cat out.txt)'"
+mv KENO.DAT ./--help
+run "$pictures" check -- --help
+[ "$status" = 0 ] && [ "$(cat out.txt)" = "--help: ok" ] || fail "check -- --help: status $status: $(cat out.txt)"
+run "$voc" info -- -voices/new/KNODATA4.DAT
+[ "$status" = 0 ] && grep -q '^-voices/new/KNODATA4.DAT: VOC ' out.txt || fail "lumora-voc info --: $(cat out.txt err.txt)"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures command-line checks failed"
+    exit 1
+fi
+echo "all command-line checks passed"
