@@ -2,6 +2,7 @@
 // lumora-art: draws every picture of the game and writes KENO.DAT, the desktop icons and the
 // window's icon as a source file for the program.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
     std::string error;
     bool written = pictures::write_file(line.operands[0], file, error);
     const std::string dir = line.operands[1] + "/";
+    std::error_code made;
+    std::filesystem::create_directories(line.operands[1], made);
+    if (written && made) {
+        error = "cannot make the folder " + line.operands[1] + " (" + made.message() + ")";
+        written = false;
+    }
     for (size_t i = 1; i < sizes.size(); ++i) {
         const int size = sizes[i];
         written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
