@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The benchmarks' way to the game's window on an X display. */
 #pragma once
 

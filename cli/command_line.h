@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as every program of the game reads it: long options, with their values as the
 // next argument or after '='; -h as --help; --version; '--' ends the options. A bad command line
 // ends the program with one line on the error stream and status 2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures in a build without libpng (the WebAssembly one): every call says so.
 #include "formats/png_file.h"
 

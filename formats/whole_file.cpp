@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written whole: a temporary beside the file and a rename, or an exclusive create.
 #include "formats/whole_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file written whole or not at all. The bytes go to a temporary file beside it (beside what a
 // link at the name points to), which commit() puts in place once every byte is written and
 // closed: over the old file (`replace`), or only where nothing of that name is, not even a link

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How long the real program takes over hostile data files: each file below in the place of a
 # data file, a headless run that plays every voice (past the title, a pick, a coin, PLAY and the
 # draw), and `lumora-voc info` on each voice file. Prints the median of RUNS runs (default 5)

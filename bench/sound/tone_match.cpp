@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound_tone_match EXPECTED.wav HEARD.wav [TONES]: how well the tones of a capture keep the lengths and
 // the spacing of the same game's tones in another capture (the headless run's, exact to the
 // frame). Tones are found alike in both: runs of frames above a quarter of the square wave's

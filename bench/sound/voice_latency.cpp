@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound_voice_latency [PLAYS]: how long after the call that plays it a voice sounds in the SDL
 // back end, in real time: each voice is played through SDL's disk audio driver and found in the
 // --audio capture; prints the median and the largest delay, in frames and ms, from the stream

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The web version's benchmarks: the size of the static folder, raw and gzipped; page load to the
 # title screen and the tab's CPU while idle, in headless Chromium; a whole headless game under
 # Node against the native runner (median of RUNS runs each).

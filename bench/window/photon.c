@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Input to photon in the game's window: clicks number 1 (picking and unpicking it) with the XTest
  * extension, as xdotool does, and reads the number's fill point from the X server until its
  * colour changes; prints the median, the 90th percentile and the largest delay, and how many

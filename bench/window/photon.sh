@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Input to photon and the CPU of a moving pointer in the game's real window under Xvfb: the
 # delay from a click on a number to its new colour in the window's pixels (read from the X
 # server), CLICKS clicks with the pointer still and as many with it moving; then the share of

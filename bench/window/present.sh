@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The cost of one full present in a real window under Xvfb, by the path the game takes: the
 # picture scaled straight into the window's surface, or the renderer SDL_RENDER_DRIVER names
 # (e.g. opengl, software).

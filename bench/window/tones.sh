@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Tone length and start error in the real window: a whole game in speaker mode (ten picks, five
 # coins, PLAY, the draw and its pause, quit) played with xdotool in a window under Xvfb, its
 # sound captured with --audio, once through SDL's disk audio driver and once through a

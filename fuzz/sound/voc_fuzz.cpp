@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as the data blocks of a voice, played through the card's driver as the game
 // plays it, then through the stream as the window's audio thread renders it. Nothing may read
 // outside the far block, hang, play longer than the longest voice, or leave the status word set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as the data blocks of a voice for the walker alone: it must stay inside them,
 // end within its limits, and give a sound that agrees with itself (every run at a rate it plays,
 // every loop inside the sound). Bytes that begin with a voice file's header are walked from its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's pointer as the window system's cursor.
 #include "host/sdl/cursor.h"
 

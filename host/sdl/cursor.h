@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver's pointer as the window system's own cursor, so that moving it costs no
 // present: built from the driver's shape at the window's scale in the palette's colours, shown
 // and hidden as the driver's counter says. Internal to the SDL back end.

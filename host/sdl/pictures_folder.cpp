@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures folder, as the desktop names it. user-dirs.dirs is a shell fragment; it is read
 // here, not run: only the one line, only $HOME expanded.
 #include "host/sdl/pictures_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the desktop keeps the user's pictures: the folder F12 saves screenshots in. Internal to
 // the SDL back end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game window: a 640 x 480 picture scaled up by whole numbers, drawn straight into the
 // window's surface (the light path) or presented through an SDL renderer. Internal to the SDL back end (the present benchmark drives it directly).
 #pragma once

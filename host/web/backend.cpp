@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web back end: the page's canvas for the screen, its key and mouse events, Web Audio for the
 // one mixed stream, the browser's monotonic clock.
 //

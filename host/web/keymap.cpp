@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Browser key events to DOS keystrokes.
 #include "host/web/keymap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key pressed on the page means to the machine: a DOS keystroke for the keyboard buffer,
 // and the BIOS shift flags. Internal to the web back end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot of the headless runner under Node: the native program's command line, taken from
 // Node's own (Emscripten hands constructors no arguments), before any static object is
 // constructed. There is no window here: without --headless the machine says so.

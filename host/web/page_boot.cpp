@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's boot: configures the machine on the web back end before any static object is
 // constructed (the game's `mouse` talks to the mouse driver from its constructor). The page has
 // no command line; the game runs in the directory the page put the data files in. The page's

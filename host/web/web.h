@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web back end: the page's canvas, its key and mouse events and Web Audio, for the build that
 // runs in a browser. The web boot hands it to the machine with set_window_backend(). Internal to
 // the host.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages format without a warning, carry the build's version, and tell of every option
 # their program's --help names; lumora's also of every exit status and script verb, and the
 # README of every option too.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every program of the project reads its command line alike: --help and -h on standard output
 # with status 0, fitting 80 columns; --version in the GNU form with the build's version; a bad
 # command line in one line on the error stream with status 2, even after --help or --version;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written whole or not at all: what is left behind when a write fails, and a new file that
 // never takes the place of anything, a link to nowhere included.
 #include <gtest/gtest.h>

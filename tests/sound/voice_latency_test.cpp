@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In the SDL back end a voice sounds at the stream frame the host placed it at: played through
 // SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
 // capture) lies at the frame the moment of the call maps to. The check is on the stream's own

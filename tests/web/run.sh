@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
 # tests/golden/; then the page plays in headless Chromium (page_test.js).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Prints the minimum size a window asks its window manager for (its WM_NORMAL_HINTS), as
  * "WIDTH HEIGHT", or "none". Usage: window_min_size WINDOW_ID */
 #include <X11/Xlib.h>

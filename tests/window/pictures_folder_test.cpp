@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where F12 puts its screenshots: the pictures folder the desktop's user-dirs.dirs names, read
 // without running it, and the fallbacks after it.
 #include <gtest/gtest.h>
