@@ -81,8 +81,7 @@ static const char* const digit[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8
 
 // ---- Sounds -------------------------------------------------------------------------------------
 
-static void tone(unsigned hz, unsigned ms_)
-{
+static void tone(unsigned hz, unsigned ms_) {
     sound(hz);
     delay(ms_);
     nosound();
@@ -91,16 +90,14 @@ static void tone(unsigned hz, unsigned ms_)
 // ---- Marking a number ---------------------------------------------------------------------------
 
 // Sounds a marking cue: the voice when the card is in use, else the speaker tone.
-static void cue(sbvoc_type voice, unsigned hz, unsigned length)
-{
+static void cue(sbvoc_type voice, unsigned hz, unsigned length) {
     if (sbhere == 0)
         tone(hz, length);
     else
         play_cue(voice);
 }
 
-static void boardfull()
-{
+static void boardfull() {
     sound(300);
     delay(50);
     sound(200);
@@ -112,17 +109,14 @@ static void boardfull()
 
 // A change of a cell's colour: its first fill point and, for numbers 10 to 80 (`both`), the
 // second one.
-static void fillcell(int colour, int jo, int ko, bool both, int lo, int mo)
-{
+static void fillcell(int colour, int jo, int ko, bool both, int lo, int mo) {
     setfillstyle(1, colour);
     floodfill(jo, ko, 0);
-    if (both)
-        floodfill(lo, mo, 0);
+    if (both) floodfill(lo, mo, 0);
 }
 
 // Both forms of changeone: the cell's state is read at its first fill point.
-static void changecell(int jo, int ko, bool both, int lo, int mo)
-{
+static void changecell(int jo, int ko, bool both, int lo, int mo) {
     mouse.Hide();
     unsigned c = getpixel(jo, ko);
     if (c == 15 && onoroff == 0 && hm == 10)  // board full
@@ -153,19 +147,16 @@ static void changecell(int jo, int ko, bool both, int lo, int mo)
     mouse.Show();
 }
 
-void changeone(int jo, int ko)
-{
+void changeone(int jo, int ko) {
     changecell(jo, ko, false, 0, 0);
 }
 
-void changeone(int jo, int ko, int lo, int mo)
-{
+void changeone(int jo, int ko, int lo, int mo) {
     changecell(jo, ko, true, lo, mo);
 }
 
 // Marks number n (1 to 80) at its fill points.
-static void mark(int n)
-{
+static void mark(int n) {
     const boardcell& b = board[n - 1];
     if (n < 10)
         changeone(b.jo, b.ko);
@@ -175,27 +166,23 @@ static void mark(int n)
 
 // ---- The board as a whole -----------------------------------------------------------------------
 
-void scan()
-{
+void scan() {
     tp = 0;
     mouse.Hide();
     for (int n = 1; n <= 80; n++)
-        if (getpixel(board[n - 1].jo, board[n - 1].ko) == 9)
-            tp++;
+        if (getpixel(board[n - 1].jo, board[n - 1].ko) == 9) tp++;
     chart(regu, 4);
     chart(tp, 15);
     regu = tp;
     mouse.Show();
 }
 
-void clear()
-{
+void clear() {
     mouse.Hide();
     setfillstyle(1, 15);
     for (int n = 1; n <= 80; n++) {
         floodfill(board[n - 1].jo, board[n - 1].ko, 0);
-        if (n >= 10)
-            floodfill(board[n - 1].lo, board[n - 1].mo, 0);
+        if (n >= 10) floodfill(board[n - 1].lo, board[n - 1].mo, 0);
     }
     tp = 0;
     hm = 0;
@@ -203,12 +190,10 @@ void clear()
     mouse.Show();
 }
 
-void redo()
-{
+void redo() {
     mouse.Disable();
     for (int i = 0; i < 10; i++)
-        if (smo[i] >= 1 && smo[i] <= 80)
-            mark(smo[i]);
+        if (smo[i] >= 1 && smo[i] <= 80) mark(smo[i]);
     mouse.Enable();
     mouse.Show();
     hm = howmany;
@@ -216,27 +201,21 @@ void redo()
 
 // ---- Pay table and payoff chart -----------------------------------------------------------------
 
-void figurewin()
-{
-    if (hm < 0 || hm > 10 || hits < 0 || hits > 10)
-        return;
+void figurewin() {
+    if (hm < 0 || hm > 10 || hits < 0 || hits > 10) return;
     int32_t m = paytable[hm][hits];
-    if (m != 0)
-        win = int32_t(bet) * m;
+    if (m != 0) win = int32_t(bet) * m;
 }
 
-void chart(int vcx, int der)
-{
+void chart(int vcx, int der) {
     setcolor(der);
-    if (vcx < 1 || vcx > 10)
-        return;
+    if (vcx < 1 || vcx > 10) return;
     outtextxy(charttitle[vcx], 105, "P A Y O F F S");
     int y = 115;
     char text[32];
     for (int h = 1; h <= vcx; h++) {
         int32_t m = paytable[vcx][h];
-        if (m == 0)
-            continue;
+        if (m == 0) continue;
         std::snprintf(text, sizeof text, "%d of %d=", h, vcx);
         outtextxy(470, y, text);
         y += 10;
@@ -254,8 +233,7 @@ void chart(int vcx, int der)
 
 // ---- Readouts -----------------------------------------------------------------------------------
 
-void showcoins(int kij)
-{
+void showcoins(int kij) {
     mouse.Hide();
     setcolor(kij);
     outtextxy(8, 362, "COINS IN:");
@@ -264,8 +242,7 @@ void showcoins(int kij)
 }
 
 // The hit count at (420, 375): one digit, and "10" over two places once all ten picks are hit.
-static void drawhits(int count)
-{
+static void drawhits(int count) {
     if (count == 10) {
         outtextxy(420, 375, "1");
         outtextxy(428, 375, "0");
@@ -274,16 +251,14 @@ static void drawhits(int count)
     }
 }
 
-void showhitsnot()
-{
+void showhitsnot() {
     mouse.Hide();
     setcolor(4);
     drawhits(oldhits);
     mouse.Show();
 }
 
-void showhits()
-{
+void showhits() {
     mouse.Hide();
     showhitsnot();
     setcolor(15);
@@ -292,8 +267,7 @@ void showhits()
     mouse.Show();
 }
 
-void showmoney()
-{
+void showmoney() {
     uint32_t m = money < 0 ? 0u - uint32_t(money) : uint32_t(money);
     int16_t mona = int16_t(m / 100000);
     int16_t monb = int16_t(m / 10000 % 10);
@@ -301,8 +275,7 @@ void showmoney()
     int16_t mond = int16_t(m / 100 % 10);
     int16_t mone = int16_t(m / 10 % 10);
     int16_t monf = int16_t(m % 10);
-    if (money >= 0)
-        setcolor(15);
+    if (money >= 0) setcolor(15);
     if (money < 0) {
         setcolor(0);
         outtextxy(75, 375, "-");
@@ -324,12 +297,10 @@ void showmoney()
     nonf = monf;
 }
 
-void showmoneynot()
-{
+void showmoneynot() {
     mouse.Hide();
     setcolor(4);
-    if (money < 0)
-        outtextxy(75, 375, "-");
+    if (money < 0) outtextxy(75, 375, "-");
     outtextxy(75, 375, digit[nona]);
     outtextxy(85, 375, digit[nonb]);
     outtextxy(95, 375, digit[nonc]);
@@ -341,18 +312,15 @@ void showmoneynot()
 
 // ---- Win readout and button animation ----------------------------------------------------------
 
-void showwin(int tru)
-{
+void showwin(int tru) {
     int pona = int(win / 100000);
     int ponb = int(win / 10000 % 10);
     int ponc = int(win / 1000 % 10);
     int pond = int(win / 100 % 10);
     int pone = int(win / 10 % 10);
     int ponf = int(win % 10);
-    if (tru == 0)
-        setcolor(15);
-    if (tru == 1)
-        setcolor(4);
+    if (tru == 0) setcolor(15);
+    if (tru == 1) setcolor(4);
     outtextxy(185, 375, "WIN:");
     outtextxy(225, 375, digit[pona]);
     outtextxy(235, 375, digit[ponb]);
@@ -372,15 +340,12 @@ void showwin(int tru)
         delay(100);
         nosound();
     }
-    if (tru == 0 && sbhere == 1)
-        play_cue_spin(wn);
+    if (tru == 0 && sbhere == 1) play_cue_spin(wn);
 }
 
-void buttonpush(int x1, int y1)
-{
+void buttonpush(int x1, int y1) {
     mouse.Hide();
-    if (sbhere == 0)
-        tone(1000, 10);
+    if (sbhere == 0) tone(1000, 10);
     setcolor(0);
     line(x1 + 2, y1 + 3, x1 + 2, y1 + 36);
     line(x1 + 3, y1 + 2, x1 + 36, y1 + 2);
@@ -391,8 +356,7 @@ void buttonpush(int x1, int y1)
         delay(250);
         tone(500, 10);
     }
-    if (sbhere == 1)
-        play_cue(ck);
+    if (sbhere == 1) play_cue(ck);
     delay(250);
     setcolor(15);
     line(x1 + 2, y1 + 3, x1 + 2, y1 + 36);
@@ -405,35 +369,29 @@ void buttonpush(int x1, int y1)
 
 // ---- Playing a game -----------------------------------------------------------------------------
 
-void randomize()
-{
+void randomize() {
     dos::srand(unsigned(dos::time(nullptr)) & 0xFFFFu);
 }
 
-int random(int n)
-{
+int random(int n) {
     return int(int32_t(dos::rand()) * n / 32768);
 }
 
-void draw()
-{
+void draw() {
     for (int i = 0; i < 20; i++) {
         bool again;
         do {
             pkd[i] = int16_t(random(80) + 1);
             again = false;
             for (int j = 0; j < i; j++)
-                if (pkd[j] == pkd[i])
-                    again = true;
+                if (pkd[j] == pkd[i]) again = true;
         } while (again);
     }
 }
 
-void scanpick()
-{
+void scanpick() {
     howmany = 0;
-    for (int i = 0; i < 10; i++)
-        smo[i] = 0;
+    for (int i = 0; i < 10; i++) smo[i] = 0;
     mouse.Hide();
     for (int n = 1; n <= 80; n++)
         if (getpixel(board[n - 1].jo, board[n - 1].ko) == 9 && howmany < 10) {
@@ -443,15 +401,13 @@ void scanpick()
     mouse.Show();
 }
 
-void play()
-{
+void play() {
     mouse.Disable();
     scanpick();
     delay(250);
     setcolor(15);
     outtextxy(375, 375, "HITS:");
-    for (int i = 0; i < 20; i++)
-        pkd[i] = 0;
+    for (int i = 0; i < 20; i++) pkd[i] = 0;
     randomize();
     onoroff = 1;
     draw();
@@ -460,8 +416,7 @@ void play()
         showhits();
         figurewin();
     }
-    if (win > 0)
-        showwin(0);
+    if (win > 0) showwin(0);
     if (win > 0) {
         showmoneynot();
         money += win;
@@ -484,14 +439,12 @@ void play()
 static const char selectprompt[] = "Select 1 to 10 numbers, then insert coins.";
 static const char playprompt[] = "Click on \"PLAY\" to start the game.";
 
-static void prompt(int colour, int x, const char* text)
-{
+static void prompt(int colour, int x, const char* text) {
     setcolor(colour);
     outtextxy(x, 347, text);
 }
 
-static void playbutton()
-{
+static void playbutton() {
     st = 1;
     buttonpush(8, 430);
     mouse.Hide();
@@ -500,16 +453,14 @@ static void playbutton()
 }
 
 // The prompt change of the coin and max-bet buttons.
-static void coinprompt()
-{
+static void coinprompt() {
     mouse.Hide();
     prompt(4, 60, selectprompt);
     prompt(15, 75, playprompt);
     mouse.Show();
 }
 
-static void coinbutton()
-{
+static void coinbutton() {
     coinprompt();
     showcoins(4);
     money -= 1;
@@ -520,8 +471,7 @@ static void coinbutton()
     buttonpush(108, 430);
 }
 
-static void maxbetbutton()
-{
+static void maxbetbutton() {
     coinprompt();
     showcoins(4);
     money -= int32_t(5 - bet);
@@ -532,8 +482,7 @@ static void maxbetbutton()
     buttonpush(208, 430);
 }
 
-static void erasebutton()
-{
+static void erasebutton() {
     buttonpush(308, 430);
     clear();
     redo();
@@ -543,10 +492,8 @@ static void erasebutton()
 }
 
 // Runs the game once PLAY has been accepted, then readies the next one.
-static void gamestep()
-{
-    if (st == 0)
-        return;
+static void gamestep() {
+    if (st == 0) return;
     play();
     st = 0;
     hm = 0;
@@ -562,18 +509,15 @@ static void gamestep()
 
 // ---- Start-up and shut-down ---------------------------------------------------------------------
 
-static void shutdown()
-{
+static void shutdown() {
     closegraph();
     textmode(-1);
-    if (sbhere == 1)
-        uninstall_drv();
+    if (sbhere == 1) uninstall_drv();
     std::exit(0);
 }
 
 // Ends start-up over KENO.DAT: back to text mode, one line on the error stream, status 4.
-[[gnu::format(printf, 2, 3)]] static void datfail(int ingraphics, const char* format, ...)
-{
+[[gnu::format(printf, 2, 3)]] static void datfail(int ingraphics, const char* format, ...) {
     char message[256];
     va_list args;
     va_start(args, format);
@@ -584,8 +528,7 @@ static void shutdown()
         closegraph();
         textmode(-1);
     }
-    if (sbhere == 1)
-        uninstall_drv();
+    if (sbhere == 1) uninstall_drv();
     std::fflush(stdout);
     std::fputs(message, stderr);
     std::exit(4);
@@ -593,23 +536,21 @@ static void shutdown()
 
 static const char reinstall[] = "reinstall the game or rebuild its data";
 
-static unsigned char* datbuffer(unsigned size, int ingraphics)
-{
+static unsigned char* datbuffer(unsigned size, int ingraphics) {
     auto* buffer = static_cast<unsigned char*>(farmalloc(size));
     if (buffer == nullptr)
-        datfail(ingraphics, "lumora: not enough memory to read KENO.DAT (%u bytes wanted); close "
-                            "other programs and try again\n",
+        datfail(ingraphics,
+                "lumora: not enough memory to read KENO.DAT (%u bytes wanted); close "
+                "other programs and try again\n",
                 size);
     return buffer;
 }
 
-void readblock(unsigned char* buffer, unsigned size, int block)
-{
+void readblock(unsigned char* buffer, unsigned size, int block) {
     unsigned got = 0;
     while (got < size) {
         ssize_t n = read(handle, buffer + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             datfail(1, "lumora: KENO.DAT cannot be read (block %d of 11: %s); %s\n", block,
                     std::strerror(errno), reinstall);
@@ -621,26 +562,23 @@ void readblock(unsigned char* buffer, unsigned size, int block)
     if (!image_block::header_matches(buffer, size)) {
         unsigned w = (buffer[0] | buffer[1] << 8) + 1u;
         unsigned h = (buffer[2] | buffer[3] << 8) + 1u;
-        datfail(1, "lumora: KENO.DAT is damaged (block %d of 11 is %u bytes but its header says %u "
-                   "x %u pixels); %s\n",
+        datfail(1,
+                "lumora: KENO.DAT is damaged (block %d of 11 is %u bytes but its header says %u "
+                "x %u pixels); %s\n",
                 block, size, w, h, reinstall);
     }
 }
 
-static void blackout()
-{
-    for (int i = 1; i <= 15; i++)
-        setpalette(i, 0);
+static void blackout() {
+    for (int i = 1; i <= 15; i++) setpalette(i, 0);
 }
 
-static void redscreen()
-{
+static void redscreen() {
     setfillstyle(1, 4);
     floodfill(1, 1, 15);
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; i++)
         if (std::strcmp(argv[i], "--paytable") == 0) {
             printpaytable();
@@ -654,9 +592,10 @@ int main(int argc, char* argv[])
     }
     if (sbhere == 1) {
         if (init_drv() != 0) {
-            std::fputs("\nError locating CT-VOICE.DRV.\nPlease place a copy in \"Lumora\"'s "
-                       "directory.",
-                       stdout);
+            std::fputs(
+                "\nError locating CT-VOICE.DRV.\nPlease place a copy in \"Lumora\"'s "
+                "directory.",
+                stdout);
             uninstall_drv();
             std::exit(1);
         }
@@ -675,8 +614,7 @@ int main(int argc, char* argv[])
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) {
         // The graphics layer has said why on the error stream.
-        if (sbhere == 1)
-            uninstall_drv();
+        if (sbhere == 1) uninstall_drv();
         std::exit(5);
     }
     palettetype palette;
@@ -727,8 +665,7 @@ int main(int argc, char* argv[])
         closegraph();
         textmode(-1);
         std::fputs("Mouse Required for Lumora\n", stdout);
-        if (sbhere == 1)
-            uninstall_drv();
+        if (sbhere == 1) uninstall_drv();
         std::fflush(stdout);
         dos::abort();
     }
@@ -742,11 +679,9 @@ int main(int argc, char* argv[])
 
     // The main input loop: keys are thrown away; a press is offered to every target in turn.
     for (;;) {
-        if (kbhit())
-            getch();
+        if (kbhit()) getch();
         if (mouse.Pressed(0) != 0) {
-            if (kbhit())
-                getch();
+            if (kbhit()) getch();
             for (int n = 1; n <= 80; n++) {
                 const boardcell& b = board[n - 1];
                 if (mouse.InBox(b.left, b.top, b.right, b.bottom)) {
@@ -754,20 +689,15 @@ int main(int argc, char* argv[])
                     scan();
                 }
             }
-            if (mouse.InBox(8, 430, 47, 469) && hm >= 1 && bet >= 1)
-                playbutton();
+            if (mouse.InBox(8, 430, 47, 469) && hm >= 1 && bet >= 1) playbutton();
             if (mouse.InBox(408, 430, 447, 469)) {
                 buttonpush(408, 430);
                 shutdown();
             }
-            if (mouse.InBox(108, 430, 147, 469) && bet < 5 && hm > 0)
-                coinbutton();
-            if (mouse.InBox(208, 430, 247, 469) && bet < 5 && hm > 0)
-                maxbetbutton();
-            if (mouse.InBox(308, 430, 347, 469))
-                erasebutton();
-            if (kbhit())
-                getch();
+            if (mouse.InBox(108, 430, 147, 469) && bet < 5 && hm > 0) coinbutton();
+            if (mouse.InBox(208, 430, 247, 469) && bet < 5 && hm > 0) maxbetbutton();
+            if (mouse.InBox(308, 430, 347, 469)) erasebutton();
+            if (kbhit()) getch();
         }
         gamestep();
     }

@@ -9,23 +9,23 @@
 
 // ---- Game state ---------------------------------------------------------------------------------
 
-extern int32_t money;     // credits; one coin costs one; may fall below 0
-extern int16_t bet;       // coins in for the coming game, 0 to 5
-extern int16_t hm;        // numbers picked, 0 to 10
-extern int16_t hits;      // hits of the game being drawn
-extern int32_t win;       // credits won by the game being drawn
-extern int16_t st;        // 1 from an accepted PLAY press until the game has been played
-extern int16_t onoroff;   // board mode: 0 picking, 1 drawing
-extern int16_t regu;      // the pick count whose payoff chart is on screen
-extern int16_t sbhere;    // 1: cues go to the voice driver; 0: PC-speaker tones
-extern int16_t pkd[20];   // the numbers drawn in this game, in draw order
-extern int16_t smo[10];   // the picks recorded when the last game began, ascending
-extern int16_t howmany;   // slots of smo in use
-extern int16_t tp;        // picks counted by the last scan
-extern int16_t oldhits;   // the hit count the hit readout shows
+extern int32_t money;    // credits; one coin costs one; may fall below 0
+extern int16_t bet;      // coins in for the coming game, 0 to 5
+extern int16_t hm;       // numbers picked, 0 to 10
+extern int16_t hits;     // hits of the game being drawn
+extern int32_t win;      // credits won by the game being drawn
+extern int16_t st;       // 1 from an accepted PLAY press until the game has been played
+extern int16_t onoroff;  // board mode: 0 picking, 1 drawing
+extern int16_t regu;     // the pick count whose payoff chart is on screen
+extern int16_t sbhere;   // 1: cues go to the voice driver; 0: PC-speaker tones
+extern int16_t pkd[20];  // the numbers drawn in this game, in draw order
+extern int16_t smo[10];  // the picks recorded when the last game began, ascending
+extern int16_t howmany;  // slots of smo in use
+extern int16_t tp;       // picks counted by the last scan
+extern int16_t oldhits;  // the hit count the hit readout shows
 extern int16_t nona, nonb, nonc, nond, none, nonf;  // credit digits last drawn, places 1 to 6
-extern int driver, mode;  // handed to initgraph
-extern int handle;        // KENO.DAT while start-up reads it
+extern int driver, mode;                            // handed to initgraph
+extern int handle;                                  // KENO.DAT while start-up reads it
 extern sbvoc_type ht, ms, ck, wn;  // voices: hit/pick, miss/unpick, button click, win
 
 // Credits won per coin: paytable[picks][hits]; 0 pays nothing.
@@ -48,7 +48,7 @@ void showmoneynot();
 void showwin(int tru);
 void buttonpush(int x1, int y1);
 void play();
-void draw();       // fills pkd with 20 distinct numbers from the generator
+void draw();  // fills pkd with 20 distinct numbers from the generator
 void scanpick();
 void randomize();
 int random(int n);

@@ -22,8 +22,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TESTS=ON -DLUMORA
   -DLUMORA_PACKAGE_BUILD="$PWD/build-deb" >/dev/null
 cmake --build build -j"$jobs"
 status=0
-# The clang-format half of the check waits for the tree's one-time reformat.
-JOBS=$jobs scripts/check-style --tidy-only build || status=1
+JOBS=$jobs scripts/check-style build || status=1
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_FUZZ=ON -DLUMORA_TESTS=OFF -DLUMORA_BENCHMARKS=OFF \

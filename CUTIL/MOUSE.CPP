@@ -59,7 +59,9 @@ host::Registers exchange_handler(uint16_t mask, uint32_t address) {
     return r;
 }
 
-bool valid(int16_t mbutton) { return mbutton >= 0 && mbutton <= 2; }
+bool valid(int16_t mbutton) {
+    return mbutton >= 0 && mbutton <= 2;
+}
 
 }  // namespace
 
@@ -243,7 +245,9 @@ void Mouse::SetSpeedThreshold(uint16_t speed) {
     call(19, 0, 0, speed);
 }
 
-void Mouse::SetClickThreshold(uint16_t time) { clickThreshold = time; }
+void Mouse::SetClickThreshold(uint16_t time) {
+    clickThreshold = time;
+}
 
 // ---- The event queue ----------------------------------------------------------------------------
 //
@@ -281,8 +285,8 @@ void Mouse::Save(int16_t event, int16_t button, int16_t x, int16_t y, int16_t xc
     int32_t time = 0;
     if (event & (2 | 8 | 32)) {
         const host::TimeOfDay t = host::time_of_day();
-        time = int32_t(t.hours) * 3600000 + int32_t(t.minutes) * 60000 +
-               int32_t(t.seconds) * 1000 + int32_t(t.hundredths) * 10;
+        time = int32_t(t.hours) * 3600000 + int32_t(t.minutes) * 60000 + int32_t(t.seconds) * 1000 +
+               int32_t(t.hundredths) * 10;
         const uint8_t keymask = host::shift_flags();
         button = int16_t(button + keymask * 16);
         if (keymask & 3) button = int16_t(button + 8);

@@ -14,19 +14,19 @@
 
 // One queued driver event.
 struct MouseEvent {
-    uint8_t event;    // condition bits of the driver call
-    uint8_t button;   // button bits; a press adds the keyboard bits (see Save)
+    uint8_t event;   // condition bits of the driver call
+    uint8_t button;  // button bits; a press adds the keyboard bits (see Save)
     uint16_t x;
     uint16_t y;
     uint16_t xcount;  // motion counts in mickeys
     uint16_t ycount;
-    int32_t time;     // milliseconds since midnight for a press, else 0
+    int32_t time;  // milliseconds since midnight for a press, else 0
 };
 
 // The run of quick presses of one button.
 struct MouseClick {
     uint8_t count;
-    int32_t time;     // time of the last press of the button taken from the queue
+    int32_t time;  // time of the last press of the button taken from the queue
 };
 
 // What the driver says about itself (service 36), passed through unchanged.
@@ -52,11 +52,11 @@ struct TextCursor {
 };
 
 class Mouse {
-    static uint8_t exists;     // a driver reported a mouse at construction; never cleared
+    static uint8_t exists;  // a driver reported a mouse at construction; never cleared
     static uint8_t enabled;
-    static uint8_t visible;    // 0 or 1
-    static uint8_t buttons;    // button count reported at reset
-    static uint8_t button;     // bit 0 left, 1 right, 2 centre (+ keyboard bits from the queue)
+    static uint8_t visible;  // 0 or 1
+    static uint8_t buttons;  // button count reported at reset
+    static uint8_t button;   // bit 0 left, 1 right, 2 centre (+ keyboard bits from the queue)
     static int16_t x;
     static int16_t y;
     static int16_t xcount;
@@ -71,9 +71,9 @@ class Mouse {
     // for each index, the slot written before the index that hands it over.
     static std::atomic<uint8_t> HeadPtr;
     static std::atomic<uint8_t> TailPtr;
-    uint8_t eventMask = 0;     // kept across Disable, so Enable can install the handler again
+    uint8_t eventMask = 0;  // kept across Disable, so Enable can install the handler again
     void (*eventHandler)() = nullptr;
-    static uint8_t event;      // condition bits of the event last taken
+    static uint8_t event;  // condition bits of the event last taken
     static uint8_t handlerInstalled;
     MouseClick Click[3] = {};
     static uint16_t clickThreshold;

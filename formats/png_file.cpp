@@ -27,8 +27,9 @@ bool write(png_image& image, const std::string& path, const void* pixels, const 
     errno = 0;
     if (!png_image_write_to_stdio(&image, file.stream(), 0, pixels, 0, colourmap)) {
         // A failed write says more than libpng's own words for it.
-        error = errno ? std::strerror(errno)
-                      : image.message[0] ? image.message : "the file cannot be written";
+        error = errno              ? std::strerror(errno)
+                : image.message[0] ? image.message
+                                   : "the file cannot be written";
         png_image_free(&image);
         return false;
     }

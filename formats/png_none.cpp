@@ -9,7 +9,8 @@ const char kNoPng[] = "this build has no PNG support; take shots with the native
 
 }  // namespace
 
-bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error, files::WholeFile::Mode) {
+bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error,
+               files::WholeFile::Mode) {
     error = kNoPng;
     return false;
 }

@@ -73,7 +73,9 @@ struct Limits {
 Sound walk(const uint8_t* data, size_t size, const Limits& limits = {});
 
 // The rate a time constant gives: 1000000 / (256 - tc).
-constexpr uint32_t rate_of(uint8_t time_constant) { return 1000000u / (256u - time_constant); }
+constexpr uint32_t rate_of(uint8_t time_constant) {
+    return 1000000u / (256u - time_constant);
+}
 
 // A complete voice file: the header, 8-bit unsigned mono `samples` in type-1 blocks with
 // `time_constant` (continued in type-2 blocks past the 24-bit length), and the end block.

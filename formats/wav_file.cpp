@@ -18,8 +18,12 @@ void put32(uint8_t* p, uint32_t v) {
     put16(p, v & 0xFFFF);
     put16(p + 2, v >> 16);
 }
-uint32_t get16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+uint32_t get16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+uint32_t get32(const uint8_t* p) {
+    return get16(p) | get16(p + 2) << 16;
+}
 
 constexpr size_t kHeaderSize = 44;
 
@@ -28,12 +32,12 @@ void make_header(uint8_t* h, uint32_t rate, uint32_t data_bytes) {
     put32(h + 4, 36 + data_bytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put32(h + 16, 16);
-    put16(h + 20, 1);          // PCM
-    put16(h + 22, 1);          // mono
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, 1);  // mono
     put32(h + 24, rate);
-    put32(h + 28, rate * 2);   // bytes a second
-    put16(h + 32, 2);          // bytes a frame
-    put16(h + 34, 16);         // bits a sample
+    put32(h + 28, rate * 2);  // bytes a second
+    put16(h + 32, 2);         // bytes a frame
+    put16(h + 34, 16);        // bits a sample
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, data_bytes);
 }
@@ -56,8 +60,10 @@ void Writer::write(const int16_t* samples, size_t count) {
     count = std::min<uint64_t>(count, (kMaxDataBytes - bytes_) / 2);
     if constexpr (std::endian::native == std::endian::little) {
         // The samples are already as the file stores them.
-        if (std::fwrite(samples, 2, count, file_.stream()) != count) failed_ = errno ? errno : EIO;
-        else bytes_ += 2 * count;
+        if (std::fwrite(samples, 2, count, file_.stream()) != count)
+            failed_ = errno ? errno : EIO;
+        else
+            bytes_ += 2 * count;
         return;
     }
     uint8_t buf[4096];
@@ -79,7 +85,8 @@ bool Writer::close(std::string& error) {
     uint8_t header[kHeaderSize];
     make_header(header, rate_, static_cast<uint32_t>(bytes_));
     std::FILE* f = file_.stream();
-    if (!failed_ && (std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(header, 1, kHeaderSize, f) != kHeaderSize))
+    if (!failed_ &&
+        (std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(header, 1, kHeaderSize, f) != kHeaderSize))
         failed_ = errno ? errno : EIO;
     if (failed_) {
         error = std::strerror(failed_);

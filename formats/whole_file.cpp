@@ -93,8 +93,8 @@ bool WholeFile::commit(std::string& error) {
 
 bool WholeFile::put_in_place() {
     if (mode_ == replace) return std::rename(written_.c_str(), path_.c_str()) == 0;
-    // Only where nothing of that name is, a link to nowhere included; file systems that cannot
-    // rename so can still link.
+        // Only where nothing of that name is, a link to nowhere included; file systems that cannot
+        // rename so can still link.
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
         return true;

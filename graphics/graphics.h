@@ -4,7 +4,19 @@
 // the host's video memory; nothing here presents or waits.
 #pragma once
 
-enum graphics_drivers { DETECT, CGA, MCGA, EGA, EGA64, EGAMONO, IBM8514, HERCMONO, ATT400, VGA, PC3270 };
+enum graphics_drivers {
+    DETECT,
+    CGA,
+    MCGA,
+    EGA,
+    EGA64,
+    EGAMONO,
+    IBM8514,
+    HERCMONO,
+    ATT400,
+    VGA,
+    PC3270
+};
 enum graphics_modes { VGALO = 0, VGAMED = 1, VGAHI = 2 };
 enum graphics_errors { grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4 };
 enum fill_patterns { EMPTY_FILL = 0, SOLID_FILL = 1 };

@@ -84,10 +84,18 @@ void putimage(int left, int top, const void* bitmap, int op) {
         for (long long x = x0; x < x1; ++x, ++out) {
             const uint8_t in = indices[x];
             switch (op) {
-            case XOR_PUT: *out ^= in; break;
-            case OR_PUT: *out |= in; break;
-            case AND_PUT: *out &= in; break;
-            case NOT_PUT: *out = in ^ 15; break;
+            case XOR_PUT:
+                *out ^= in;
+                break;
+            case OR_PUT:
+                *out |= in;
+                break;
+            case AND_PUT:
+                *out &= in;
+                break;
+            case NOT_PUT:
+                *out = in ^ 15;
+                break;
             }
         }
     }

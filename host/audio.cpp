@@ -54,9 +54,11 @@ std::shared_ptr<const Table> make_table(unsigned hz) {
     }();
     auto table = std::make_shared<Table>(kTableSize + 1, 0.0f);
     std::vector<double> sum(kTableSize, 0.0);
-    for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2; k += 2) {
+    for (unsigned k = 1; k * static_cast<double>(hz) < kTopHarmonicHz && k < kTableSize / 2;
+         k += 2) {
         double a = 4 / M_PI / k * cone(k * static_cast<double>(hz));
-        for (int i = 0; i < kTableSize; ++i) sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
+        for (int i = 0; i < kTableSize; ++i)
+            sum[i] += a * sine[(static_cast<uint64_t>(k) * i) & (kTableSize - 1)];
     }
     for (int i = 0; i < kTableSize; ++i) (*table)[i] = static_cast<float>(sum[i] * kSpeakerLevel);
     (*table)[kTableSize] = (*table)[0];
@@ -422,11 +424,15 @@ void finish() {
     std::lock_guard lock(e.mutex);
     if (!e.capture.is_open()) return;
     if (e.capture.full())
-        std::fprintf(stderr, "lumora: the audio capture '%s' stops after 4 GiB, the most a WAV file holds; "
-                             "capture shorter runs to hear all of it\n", e.capture_path.c_str());
+        std::fprintf(stderr,
+                     "lumora: the audio capture '%s' stops after 4 GiB, the most a WAV file holds; "
+                     "capture shorter runs to hear all of it\n",
+                     e.capture_path.c_str());
     std::string error;
     if (!e.capture.close(error)) {
-        std::fprintf(stderr, "lumora: cannot write the audio capture '%s': %s; free some space or give --audio another file\n",
+        std::fprintf(stderr,
+                     "lumora: cannot write the audio capture '%s': %s; free some space or give "
+                     "--audio another file\n",
                      e.capture_path.c_str(), error.c_str());
         output_failed();
     }

@@ -25,8 +25,10 @@ Log& log() {
 // A write or the close failed: said once, the log closed, and the run's status tells.
 void failed(int code) {
     Log& l = log();
-    std::fprintf(stderr, "lumora: cannot write the log '%s': %s; free some space or give --log another file\n",
-                 l.path.c_str(), std::strerror(code ? code : EIO));
+    std::fprintf(
+        stderr,
+        "lumora: cannot write the log '%s': %s; free some space or give --log another file\n",
+        l.path.c_str(), std::strerror(code ? code : EIO));
     if (l.file) std::fclose(l.file);
     l.file = nullptr;
     output_failed();

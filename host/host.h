@@ -29,16 +29,16 @@ namespace host {
 // ---- Configuration ----------------------------------------------------------------------------
 
 struct Options {
-    bool headless = false;   // --headless: virtual clock, no window, no audio device
-    std::string script;      // --script FILE: input events (headless)
-    long clock = 0;          // --clock SECONDS: what time() returns at start (headless)
+    bool headless = false;     // --headless: virtual clock, no window, no audio device
+    std::string script;        // --script FILE: input events (headless)
+    long clock = 0;            // --clock SECONDS: what time() returns at start (headless)
     bool clock_given = false;  // the clock starts at `clock` in a window too (the page's ?clock=)
-    bool no_mouse = false;   // --no-mouse: the mouse driver reports no mouse
-    std::string log;         // --log FILE: the event log (headless)
-    std::string audio;       // --audio FILE.wav: everything the speaker and the card played
-    std::string data;        // --data DIR: run in DIR, load the data files from there
-    std::string record;      // --record FILE: write what the player does as a recording (window)
-    std::string replay;      // --replay FILE: play a recording (its script and its clock)
+    bool no_mouse = false;     // --no-mouse: the mouse driver reports no mouse
+    std::string log;           // --log FILE: the event log (headless)
+    std::string audio;         // --audio FILE.wav: everything the speaker and the card played
+    std::string data;          // --data DIR: run in DIR, load the data files from there
+    std::string record;        // --record FILE: write what the player does as a recording (window)
+    std::string replay;        // --replay FILE: play a recording (its script and its clock)
     // The window's icon, window_icon_size squared colour indices of the default palette (the
     // program's boot gives window_icon.h's); none leaves it to the desktop.
     const uint8_t* window_icon = nullptr;
@@ -96,7 +96,9 @@ void delay(unsigned ms);
 // with clock_given: `clock` plus the time since the start).
 long time_seconds();
 // DOS int 21h service 2Ch: the time of day. Safe to call from the mouse event handler.
-struct TimeOfDay { int hours, minutes, seconds, hundredths; };
+struct TimeOfDay {
+    int hours, minutes, seconds, hundredths;
+};
 TimeOfDay time_of_day();
 
 // ---- PC speaker -------------------------------------------------------------------------------

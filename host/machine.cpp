@@ -35,9 +35,9 @@ namespace {
 // What the program has visibly done so far; unchanged between two input queries means it was
 // quiet in between.
 struct Activity {
-    uint64_t frame = 0;   // frame_generation(): drawing, palette, pointer
-    int64_t clock = -1;   // the back end's clock: pauses, sound
-    uint64_t taken = 0;   // input handed to the program
+    uint64_t frame = 0;  // frame_generation(): drawing, palette, pointer
+    int64_t clock = -1;  // the back end's clock: pauses, sound
+    uint64_t taken = 0;  // input handed to the program
     bool operator==(const Activity&) const = default;
 };
 

@@ -95,22 +95,26 @@ Prepared prepare(const uint8_t* data, size_t size) {
     std::vector<int64_t> run_start;
     for (const voc::Run& r : sound.runs) {
         run_start.push_back(static_cast<int64_t>(voice->samples.size()));
-        std::vector<int16_t> s = audio::resample(r.samples, r.rate, audio::kSampleRate, audio::kVoiceLevel);
+        std::vector<int16_t> s = audio::resample(r.samples, r.rate, audio::kSampleRate,
+                                                 audio::kVoiceLevel);
         voice->samples.insert(voice->samples.end(), s.begin(), s.end());
     }
     auto frame_of = [&](const voc::Pos& p) -> int64_t {
         if (p.run >= sound.runs.size()) return static_cast<int64_t>(voice->samples.size());
         const voc::Run& r = sound.runs[p.run];
-        return run_start[p.run] + std::llround(static_cast<double>(p.sample) * audio::kSampleRate / r.rate);
+        return run_start[p.run] +
+               std::llround(static_cast<double>(p.sample) * audio::kSampleRate / r.rate);
     };
     for (const voc::Loop& l : sound.loops) {
-        audio::Voice::Loop loop{frame_of(l.start), frame_of(l.first_end) - frame_of(l.start), frame_of(l.end)};
+        audio::Voice::Loop loop{frame_of(l.start), frame_of(l.first_end) - frame_of(l.start),
+                                frame_of(l.end)};
         if (loop.period > 0 && loop.end > loop.start) voice->loops.push_back(loop);
     }
     if (!sound.runs.empty()) {
         out.rate = sound.runs.front().rate;
         double frames = 0;
-        for (const voc::Run& r : sound.runs) frames += static_cast<double>(r.samples.size()) * out.rate / r.rate;
+        for (const voc::Run& r : sound.runs)
+            frames += static_cast<double>(r.samples.size()) * out.rate / r.rate;
         out.frames = static_cast<uint32_t>(std::llround(frames));
     }
     out.voice = std::move(voice);
@@ -128,12 +132,26 @@ void far_call(const void* entry, Registers& regs) {
     Card& c = card();
     const auto* image = static_cast<const uint8_t*>(entry);
     switch (regs.bx) {
-    case 0: regs.ax = static_cast<uint16_t>(image[kSignatureBytes + 1] << 8 | image[kSignatureBytes + 2]); break;
-    case 1: c.base_io = regs.ax; regs.ax = 0; break;
-    case 2: c.interrupt = regs.ax; regs.ax = 0; break;
+    case 0:
+        regs.ax = static_cast<uint16_t>(image[kSignatureBytes + 1] << 8 |
+                                        image[kSignatureBytes + 2]);
+        break;
+    case 1:
+        c.base_io = regs.ax;
+        regs.ax = 0;
+        break;
+    case 2:
+        c.interrupt = regs.ax;
+        regs.ax = 0;
+        break;
     // Ready: both back ends always have a stream to play into (a silent one at worst).
-    case 3: regs.ax = 0; break;
-    case 4: c.speaker = regs.ax; regs.ax = 0; break;
+    case 3:
+        regs.ax = 0;
+        break;
+    case 4:
+        c.speaker = regs.ax;
+        regs.ax = 0;
+        break;
     case 5:
         c.status = static_cast<std::atomic<uint16_t>*>(regs.far_data);
         regs.ax = 0;
@@ -142,7 +160,9 @@ void far_call(const void* entry, Registers& regs) {
         play(regs.far_data);
         regs.ax = 0;
         break;
-    case 7: regs.ax = 1; break;
+    case 7:
+        regs.ax = 1;
+        break;
     case 8:
         audio::stop_voice();
         if (c.status) c.status->store(0);
@@ -154,10 +174,21 @@ void far_call(const void* entry, Registers& regs) {
         c.status = nullptr;
         regs.ax = 0;
         break;
-    case 10: audio::pause_voice(true); regs.ax = 0; break;
-    case 11: audio::pause_voice(false); regs.ax = 0; break;
-    case 12: audio::break_voice_loop(); regs.ax = 0; break;
-    default: regs.ax = 0xFFFF; break;
+    case 10:
+        audio::pause_voice(true);
+        regs.ax = 0;
+        break;
+    case 11:
+        audio::pause_voice(false);
+        regs.ax = 0;
+        break;
+    case 12:
+        audio::break_voice_loop();
+        regs.ax = 0;
+        break;
+    default:
+        regs.ax = 0xFFFF;
+        break;
     }
 }
 

@@ -70,11 +70,21 @@ unsigned char* align_drv(void* block) {
     return static_cast<unsigned char*>(block) + ((16 - (a & 15)) & 15);
 }
 
-int get_vers(void) { return static_cast<int>(driver(0)); }
-void set_base_io(unsigned value) { driver_ax(1, value); }
-void set_interrupt_num(unsigned value) { driver_ax(2, value); }
-int init_drv(void) { return static_cast<int>(driver(3)); }
-void set_speaker(unsigned value) { driver_ax(4, value); }
+int get_vers(void) {
+    return static_cast<int>(driver(0));
+}
+void set_base_io(unsigned value) {
+    driver_ax(1, value);
+}
+void set_interrupt_num(unsigned value) {
+    driver_ax(2, value);
+}
+int init_drv(void) {
+    return static_cast<int>(driver(3));
+}
+void set_speaker(unsigned value) {
+    driver_ax(4, value);
+}
 
 void set_status(status_type* status) {
     host::Registers regs;
@@ -97,7 +107,9 @@ void record_snd(sbvoc_type buffer, uint32_t length, unsigned value) {
     driver(7, regs);
 }
 
-void stop_snd(void) { driver(8); }
+void stop_snd(void) {
+    driver(8);
+}
 
 void uninstall_drv(void) {
     driver(9);
@@ -106,9 +118,15 @@ void uninstall_drv(void) {
     voice_drv = nullptr;
 }
 
-int pause_snd(void) { return static_cast<int>(driver(10)); }
-int cont_snd(void) { return static_cast<int>(driver(11)); }
-int brk_repeat(unsigned value) { return static_cast<int>(driver_ax(12, value)); }
+int pause_snd(void) {
+    return static_cast<int>(driver(10));
+}
+int cont_snd(void) {
+    return static_cast<int>(driver(11));
+}
+int brk_repeat(unsigned value) {
+    return static_cast<int>(driver_ax(12, value));
+}
 
 int load_drv(void) {
     // The driver sits under the Sound Blaster directory that "SOUND" names, else in the current
@@ -184,7 +202,8 @@ int load_snd(const char* name, sbvoc_type* buffer) {
 
 int alloc_snd(sbvoc_type* buffer, uint32_t size) {
     // Room for the header in front of the data; a size that leaves no room for it is none.
-    *buffer = size > 0xFFFFFFFFu - kHeader ? nullptr : static_cast<unsigned char*>(farmalloc(size + kHeader));
+    *buffer = size > 0xFFFFFFFFu - kHeader ? nullptr
+                                           : static_cast<unsigned char*>(farmalloc(size + kHeader));
     return *buffer ? 0 : 1;
 }
 
@@ -200,8 +219,8 @@ int save_snd(const char* name, sbvoc_type buffer) {
     uint32_t remaining = (buffer[27] | buffer[28] << 8 | buffer[29] << 16) + 31u;
 
     static const unsigned char kFileHeader[kHeader] = {
-        'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c', 'e', ' ',
-        'F', 'i', 'l', 'e', 0x1A, 26, 0, 0x0A, 0x01, 0x29, 0x11};
+        'C', 'r', 'e', 'a', 't', 'i', 'v',  'e', ' ', 'V',  'o',  'i',  'c',
+        'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 26,  0,   0x0A, 0x01, 0x29, 0x11};
     std::memcpy(buffer, kFileHeader, kHeader);
 
     // A first block that claims more than the buffer holds cannot be saved from it.
@@ -222,7 +241,9 @@ int save_snd(const char* name, sbvoc_type buffer) {
     return ok && !short_buffer ? 0 : 2;
 }
 
-void unload_snd(sbvoc_type buffer) { farfree(buffer); }
+void unload_snd(sbvoc_type buffer) {
+    farfree(buffer);
+}
 
 void play_cue(sbvoc_type buffer) {
     play_snd(buffer);

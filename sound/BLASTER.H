@@ -13,20 +13,21 @@ typedef host::DriverWord status_type;
 // Far address of a voice buffer: a voice file's image, header in bytes 0 to 25, data blocks from 26.
 typedef unsigned char* sbvoc_type;
 
-extern unsigned char* voice_drv;  // the loaded driver image, on a 16-byte boundary; null until loaded
+extern unsigned char*
+    voice_drv;  // the loaded driver image, on a 16-byte boundary; null until loaded
 extern status_type voice_stat;
 
 // Driver functions 0 to 12.
 int get_vers(void);
 void set_base_io(unsigned value);
 void set_interrupt_num(unsigned value);
-int init_drv(void);                      // 0: driver and card ready
+int init_drv(void);  // 0: driver and card ready
 void set_speaker(unsigned value);
 void set_status(status_type* status);
-void play_snd(sbvoc_type buffer);        // starts the voice and returns at once
+void play_snd(sbvoc_type buffer);  // starts the voice and returns at once
 void record_snd(sbvoc_type buffer, uint32_t length, unsigned value);
 void stop_snd(void);
-void uninstall_drv(void);                // function 9, then the image's memory is released
+void uninstall_drv(void);  // function 9, then the image's memory is released
 int pause_snd(void);
 int cont_snd(void);
 int brk_repeat(unsigned value);

@@ -16,8 +16,7 @@
 #include "graphics/graphics.h"
 #include "host/host.h"
 
-[[gnu::constructor(101)]] static void configure_headless_machine()
-{
+[[gnu::constructor(101)]] static void configure_headless_machine() {
     host::Options options;
     options.headless = true;
     host::configure(options);
@@ -26,8 +25,7 @@
 namespace {
 
 // The playing screen as start-up builds it, from the build's KENO.DAT.
-void build_playing_screen()
-{
+void build_playing_screen() {
     int d = 9, m = 2;
     initgraph(&d, &m, "");
     handle = open(LUMORA_DATA "/KENO.DAT", O_RDONLY);
@@ -51,8 +49,7 @@ void build_playing_screen()
     showcoins(15);
 }
 
-void BM_WholeGame(benchmark::State& state)
-{
+void BM_WholeGame(benchmark::State& state) {
     build_playing_screen();
     for (auto _ : state) {
         for (int n = 31; n <= 40; n++) {  // ten picks, each with its pick scan

@@ -33,7 +33,8 @@ BENCHMARK(BM_RenderSecondSpeaker)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrose
 void BM_RenderSecondVoice(benchmark::State& state) {
     configure();
     std::vector<uint8_t> file = host::voc::encode(voices::fanfare(), voices::kTimeConstant);
-    host::sound_card::Prepared p = host::sound_card::prepare(file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
+    host::sound_card::Prepared p = host::sound_card::prepare(file.data() + host::voc::kHeaderSize,
+                                                             file.size() - host::voc::kHeaderSize);
     for (auto _ : state) {
         state.PauseTiming();
         host::audio::play_voice(host::audio::rendered_frames(), p.voice);
@@ -46,7 +47,8 @@ BENCHMARK(BM_RenderSecondVoice)->Unit(benchmark::kMicrosecond);
 void BM_PrepareFanfare(benchmark::State& state) {
     std::vector<uint8_t> file = host::voc::encode(voices::fanfare(), voices::kTimeConstant);
     for (auto _ : state) {
-        auto p = host::sound_card::prepare(file.data() + host::voc::kHeaderSize, file.size() - host::voc::kHeaderSize);
+        auto p = host::sound_card::prepare(file.data() + host::voc::kHeaderSize,
+                                           file.size() - host::voc::kHeaderSize);
         benchmark::DoNotOptimize(p.voice->samples.data());
     }
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     }
     auto report = [](const char* what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        std::printf("%s error over %zu tones: median %.3f ms, max %.3f ms\n", what, v.size(), v[v.size() / 2], v.back());
+        std::printf("%s error over %zu tones: median %.3f ms, max %.3f ms\n", what, v.size(),
+                    v[v.size() / 2], v.back());
     };
     report("length", length_err);
     report("start", start_err);

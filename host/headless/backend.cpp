@@ -78,7 +78,6 @@ public:
 private:
     int64_t at(size_t i) const { return events_[i].ms * 1000; }
 
-
     void deliver_due() {
         while (next_ < events_.size() && at(next_) <= now_) deliver(events_[next_++]);
     }
@@ -102,11 +101,18 @@ private:
         using script::Verb;
         if (replaying_) recording::check(e);
         switch (e.verb) {
-            case Verb::shot: shot(e); break;
-            case Verb::dump: dump(e); break;
-            // The window was closed: the program ends as it does then.
-            case Verb::close: std::exit(0);
-            default: scripted_input::apply(e); break;
+        case Verb::shot:
+            shot(e);
+            break;
+        case Verb::dump:
+            dump(e);
+            break;
+        // The window was closed: the program ends as it does then.
+        case Verb::close:
+            std::exit(0);
+        default:
+            scripted_input::apply(e);
+            break;
         }
     }
 

@@ -194,9 +194,9 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
             return false;
         }
         if (words.size() < 2) {
-            error.message =
-                "the time " + words[0] +
-                " has no event; add a verb (key, move, down, up, click, shift, shot, dump, wait, close)";
+            error.message = "the time " + words[0] +
+                            " has no event; add a verb (key, move, down, up, click, shift, shot, "
+                            "dump, wait, close)";
             return false;
         }
         size_t verb_at = content.find(words[1], words[0].size());

@@ -63,10 +63,14 @@ int clamp_y(int y) {
 // SDL's buttons to the driver's: 0 left, 1 right, 2 centre; -1 for the others.
 int driver_button(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -100,13 +104,9 @@ public:
         return true;
     }
 
-    void close_screen() override {
-        screen_.close();
-    }
+    void close_screen() override { screen_.close(); }
 
-    int64_t now_us() override {
-        return microseconds_since_start();
-    }
+    int64_t now_us() override { return microseconds_since_start(); }
 
     void pump() override {
         // The program polls several things in a row; asking the window system once a
@@ -252,69 +252,69 @@ private:
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_MOUSEMOTION: {
-                int x = event.motion.x, y = event.motion.y;
-                screen_.window_to_screen(x, y);
-                arrived(script::Verb::move, 0, clamp_x(x), clamp_y(y));
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                int button = driver_button(event.button.button);
-                if (button < 0) break;
-                int x = event.button.x, y = event.button.y;
-                screen_.window_to_screen(x, y);
-                arrived(event.type == SDL_MOUSEBUTTONDOWN ? script::Verb::down : script::Verb::up,
-                        button, clamp_x(x), clamp_y(y));
-                break;
-            }
-            case SDL_KEYDOWN:
-                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
-                key_down(event.key);
-                break;
-            case SDL_KEYUP:
-                keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
-                break;
-            case SDL_WINDOWEVENT:
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        keyboard::set_shift_flags(sdl::bios_shift_flags(SDL_GetModState()));
-                        [[fallthrough]];
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        repaint_ = true;
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                screen_.recreate_texture();
+        case SDL_MOUSEMOTION: {
+            int x = event.motion.x, y = event.motion.y;
+            screen_.window_to_screen(x, y);
+            arrived(script::Verb::move, 0, clamp_x(x), clamp_y(y));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = driver_button(event.button.button);
+            if (button < 0) break;
+            int x = event.button.x, y = event.button.y;
+            screen_.window_to_screen(x, y);
+            arrived(event.type == SDL_MOUSEBUTTONDOWN ? script::Verb::down : script::Verb::up,
+                    button, clamp_x(x), clamp_y(y));
+            break;
+        }
+        case SDL_KEYDOWN:
+            keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+            key_down(event.key);
+            break;
+        case SDL_KEYUP:
+            keyboard::set_shift_flags(sdl::bios_shift_flags(event.key.keysym.mod));
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                keyboard::set_shift_flags(sdl::bios_shift_flags(SDL_GetModState()));
+                [[fallthrough]];
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
                 repaint_ = true;
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-                repaint_ = true;
-                break;
-            case SDL_QUIT:
-                if (!quitting_) arrived(script::Verb::close);
                 break;
             default:
                 break;
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            screen_.recreate_texture();
+            repaint_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            repaint_ = true;
+            break;
+        case SDL_QUIT:
+            if (!quitting_) arrived(script::Verb::close);
+            break;
+        default:
+            break;
         }
     }
 
     void key_down(const SDL_KeyboardEvent& key) {
         switch (sdl::host_key(key.keysym.sym, key.keysym.mod)) {
-            case sdl::HostKey::kFullscreen:
-                if (!key.repeat) screen_.toggle_fullscreen();
-                return;
-            case sdl::HostKey::kScreenshot:
-                if (!key.repeat) arrived(script::Verb::shot);
-                return;
-            case sdl::HostKey::kNone:
-                break;
+        case sdl::HostKey::kFullscreen:
+            if (!key.repeat) screen_.toggle_fullscreen();
+            return;
+        case sdl::HostKey::kScreenshot:
+            if (!key.repeat) arrived(script::Verb::shot);
+            return;
+        case sdl::HostKey::kNone:
+            break;
         }
         sdl::DosKey dos = sdl::dos_key(key.keysym.sym, key.keysym.mod);
         if (dos.kind == sdl::DosKey::kCharacter) arrived(script::Verb::key, dos.code);

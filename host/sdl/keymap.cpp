@@ -38,19 +38,28 @@ DosKey extended(int scan) {
 DosKey keypad(SDL_Keycode key, uint16_t mod) {
     bool digits = ((mod & KMOD_NUM) != 0) != ((mod & KMOD_SHIFT) != 0);
     switch (key) {
-        case SDLK_KP_ENTER: return character((mod & KMOD_CTRL) ? 10 : 13);
-        case SDLK_KP_DIVIDE: return character('/');
-        case SDLK_KP_MULTIPLY: return character('*');
-        case SDLK_KP_MINUS: return character('-');
-        case SDLK_KP_PLUS: return character('+');
-        default: break;
+    case SDLK_KP_ENTER:
+        return character((mod & KMOD_CTRL) ? 10 : 13);
+    case SDLK_KP_DIVIDE:
+        return character('/');
+    case SDLK_KP_MULTIPLY:
+        return character('*');
+    case SDLK_KP_MINUS:
+        return character('-');
+    case SDLK_KP_PLUS:
+        return character('+');
+    default:
+        break;
     }
-    struct Pad { SDL_Keycode key; char digit; int scan; };
+    struct Pad {
+        SDL_Keycode key;
+        char digit;
+        int scan;
+    };
     static const Pad kPad[] = {
-        {SDLK_KP_7, '7', 71}, {SDLK_KP_8, '8', 72}, {SDLK_KP_9, '9', 73},
-        {SDLK_KP_4, '4', 75}, {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77},
-        {SDLK_KP_1, '1', 79}, {SDLK_KP_2, '2', 80}, {SDLK_KP_3, '3', 81},
-        {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83},
+        {SDLK_KP_7, '7', 71}, {SDLK_KP_8, '8', 72}, {SDLK_KP_9, '9', 73},      {SDLK_KP_4, '4', 75},
+        {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77}, {SDLK_KP_1, '1', 79},      {SDLK_KP_2, '2', 80},
+        {SDLK_KP_3, '3', 81}, {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83},
     };
     for (const Pad& p : kPad) {
         if (p.key != key) continue;
@@ -68,24 +77,47 @@ DosKey dos_key(SDL_Keycode key, uint16_t mod) {
     const bool alt = (mod & KMOD_ALT) != 0;
 
     switch (key) {
-        case SDLK_RETURN: return character(ctrl ? 10 : 13);
-        case SDLK_ESCAPE: return character(27);
-        case SDLK_BACKSPACE: return character(ctrl ? 127 : 8);
-        case SDLK_TAB: return shift ? extended(15) : character(9);
-        case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5:
-        case SDLK_F6: case SDLK_F7: case SDLK_F8: case SDLK_F9: case SDLK_F10:
-            return extended(59 + int(key - SDLK_F1));
-        case SDLK_HOME: return extended(71);
-        case SDLK_UP: return extended(72);
-        case SDLK_PAGEUP: return extended(73);
-        case SDLK_LEFT: return extended(75);
-        case SDLK_RIGHT: return extended(77);
-        case SDLK_END: return extended(79);
-        case SDLK_DOWN: return extended(80);
-        case SDLK_PAGEDOWN: return extended(81);
-        case SDLK_INSERT: return extended(82);
-        case SDLK_DELETE: return extended(83);
-        default: break;
+    case SDLK_RETURN:
+        return character(ctrl ? 10 : 13);
+    case SDLK_ESCAPE:
+        return character(27);
+    case SDLK_BACKSPACE:
+        return character(ctrl ? 127 : 8);
+    case SDLK_TAB:
+        return shift ? extended(15) : character(9);
+    case SDLK_F1:
+    case SDLK_F2:
+    case SDLK_F3:
+    case SDLK_F4:
+    case SDLK_F5:
+    case SDLK_F6:
+    case SDLK_F7:
+    case SDLK_F8:
+    case SDLK_F9:
+    case SDLK_F10:
+        return extended(59 + int(key - SDLK_F1));
+    case SDLK_HOME:
+        return extended(71);
+    case SDLK_UP:
+        return extended(72);
+    case SDLK_PAGEUP:
+        return extended(73);
+    case SDLK_LEFT:
+        return extended(75);
+    case SDLK_RIGHT:
+        return extended(77);
+    case SDLK_END:
+        return extended(79);
+    case SDLK_DOWN:
+        return extended(80);
+    case SDLK_PAGEDOWN:
+        return extended(81);
+    case SDLK_INSERT:
+        return extended(82);
+    case SDLK_DELETE:
+        return extended(83);
+    default:
+        break;
     }
     if (key >= SDLK_KP_DIVIDE && key <= SDLK_KP_PERIOD) return keypad(key, mod);
 
@@ -106,7 +138,8 @@ DosKey dos_key(SDL_Keycode key, uint16_t mod) {
 HostKey host_key(SDL_Keycode key, uint16_t mod) {
     if (key == SDLK_F12) return HostKey::kScreenshot;
     if (key == SDLK_F11) return HostKey::kFullscreen;
-    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) return HostKey::kFullscreen;
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT))
+        return HostKey::kFullscreen;
     return HostKey::kNone;
 }
 

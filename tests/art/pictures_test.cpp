@@ -29,7 +29,8 @@ struct Scratch {
     fs::path dir;
     Scratch() {
         dir = fs::temp_directory_path() /
-              ("lumora-art-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("lumora-art-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -78,8 +79,8 @@ TEST(BuiltPictures, EveryFigureChangesColourWhole) {
             int at = todo.back();
             todo.pop_back();
             int px = at % 640, py = at / 640;
-            for (int next : {px > 0 ? at - 1 : -1, px < 639 ? at + 1 : -1,
-                             py > 0 ? at - 640 : -1, py < 479 ? at + 640 : -1})
+            for (int next : {px > 0 ? at - 1 : -1, px < 639 ? at + 1 : -1, py > 0 ? at - 640 : -1,
+                             py < 479 ? at + 640 : -1})
                 if (next >= 0 && screen[next] != 0 && screen[next] != 9) {
                     screen[next] = 9;
                     todo.push_back(next);
@@ -157,15 +158,18 @@ TEST(Check, FindsFileFaults) {
     uint8_t* strip = wrong_shape.data() + kBlockTable[3].offset;
     strip[0] = 615 & 255, strip[1] = 615 >> 8, strip[2] = 59, strip[3] = 0;
     const Case cases[] = {
-        {"one byte short", short_file,
+        {"one byte short",
+         short_file,
          {"the file is 115229 bytes; it must be exactly 115230",
           "block 11 (erase button) is cut short: it takes bytes 114424 to 115229 of the file"}},
         {"one byte long", long_file, {"the file is 115231 bytes"}},
         {"empty", {}, {"the file is 0 bytes", "block 1 (title picture) is cut short"}},
-        {"header against its size", bad_header,
+        {"header against its size",
+         bad_header,
          {"block 6 (side panel): its header gives 192 x 97 pixels, which take 9318 bytes, not "
           "the 8930 the game reads"}},
-        {"shape", wrong_shape,
+        {"shape",
+         wrong_shape,
          {"block 4 (board strip 3, numbers 41 to 60) is 616 x 60 pixels; a board strip must be "
           "84 rows high and 433 to 440 pixels wide"}},
     };
@@ -261,8 +265,9 @@ TEST(UnpackPack, PackRejectsPicturesTheGameCannotUse) {
         rgb[7 * picture.width + 5] = 0x123456;
         ASSERT_TRUE(host::png::write_rgb(strip, picture.width, picture.height, rgb.data(), error));
         EXPECT_FALSE(pictures::pack(dir, scratch.path("KENO.DAT"), error));
-        EXPECT_EQ(error, strip + ": pixel (5, 7) is #123456, not one of the 16 default colours; "
-                                 "paint it with one of them");
+        EXPECT_EQ(error, strip +
+                             ": pixel (5, 7) is #123456, not one of the 16 default colours; "
+                             "paint it with one of them");
         EXPECT_FALSE(fs::exists(scratch.path("KENO.DAT")));
     }
     // The wrong size.

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         return pictures(argv[2], argv[3], skip);
     }
     if (what == "sounds" && argc == 4) return sounds(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: e2e_check pictures A.png B.png [X0 Y0 X1 Y1]... | sounds A.wav B.wav\n");
+    std::fprintf(stderr,
+                 "usage: e2e_check pictures A.png B.png [X0 Y0 X1 Y1]... | sounds A.wav B.wav\n");
     return 2;
 }

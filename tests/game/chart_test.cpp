@@ -8,30 +8,27 @@ namespace {
 
 // The chart for `picks` written out from the pay table: title, then for every paying catch its
 // header and five coin lines, each line padded between "-" and "$" to the chart's width.
-std::vector<Text> expected_chart(int picks)
-{
+std::vector<Text> expected_chart(int picks) {
     const int width[11] = {0, 16, 17, 17, 17, 17, 17, 18, 18, 19, 19};
     const int title_x[11] = {0, 485, 485, 485, 485, 485, 485, 490, 485, 495, 495};
     std::vector<Text> texts{{title_x[picks], 105, "P A Y O F F S"}};
     int y = 115;
     for (int h = 1; h <= picks; h++) {
-        if (paytable[picks][h] == 0)
-            continue;
+        if (paytable[picks][h] == 0) continue;
         texts.push_back({470, y, std::to_string(h) + " of " + std::to_string(picks) + "="});
         y += 10;
         for (int c = 1; c <= 5; c++) {
             std::string amount = "$" + std::to_string(c * paytable[picks][h]) + ".00";
             std::string head = std::to_string(c) + (c == 1 ? " coin  -" : " coins -");
-            texts.push_back({470, y, head + std::string(width[picks] - 9 - amount.size(), ' ') +
-                                         amount});
+            texts.push_back(
+                {470, y, head + std::string(width[picks] - 9 - amount.size(), ' ') + amount});
             y += 10;
         }
     }
     return texts;
 }
 
-TEST(Chart, ExpectedTextsMatchTheLinesTheLayoutShows)
-{
+TEST(Chart, ExpectedTextsMatchTheLinesTheLayoutShows) {
     // A check of the builder above on the lines given for the 3-pick chart and the width rule.
     std::vector<Text> three = expected_chart(3);
     ASSERT_EQ(three.size(), 13u);
@@ -47,8 +44,7 @@ TEST(Chart, ExpectedTextsMatchTheLinesTheLayoutShows)
     EXPECT_EQ(ten.back().y, 465);
 }
 
-TEST(Chart, DrawsExactlyItsTextsAndErasesThemAgain)
-{
+TEST(Chart, DrawsExactlyItsTextsAndErasesThemAgain) {
     reset_game_state();
     for (int picks = 1; picks <= 10; picks++) {
         Video want = rendered(expected_chart(picks));
@@ -63,8 +59,7 @@ TEST(Chart, DrawsExactlyItsTextsAndErasesThemAgain)
     }
 }
 
-TEST(Chart, OutsideOneToTenDrawsNothingButSetsTheColour)
-{
+TEST(Chart, OutsideOneToTenDrawsNothingButSetsTheColour) {
     for (int picks : {0, 11, -1}) {
         red_screen();
         Video red = video();
@@ -74,8 +69,7 @@ TEST(Chart, OutsideOneToTenDrawsNothingButSetsTheColour)
     }
 }
 
-TEST(Chart, GoingFromSixPicksToSevenLeavesNoStrayPixel)
-{
+TEST(Chart, GoingFromSixPicksToSevenLeavesNoStrayPixel) {
     reset_game_state();
     Video seven = rendered(expected_chart(7));
     red_screen();

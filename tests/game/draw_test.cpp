@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(Draw, GivesTwentyDifferentNumbersFromOneToEighty)
-{
+TEST(Draw, GivesTwentyDifferentNumbersFromOneToEighty) {
     for (unsigned seed = 0; seed < 2000; seed++) {
         dos::srand(seed);
         draw();
@@ -24,8 +23,7 @@ TEST(Draw, GivesTwentyDifferentNumbersFromOneToEighty)
     }
 }
 
-TEST(Draw, RandomStaysBelowItsBound)
-{
+TEST(Draw, RandomStaysBelowItsBound) {
     // rand() spans 0 to 32767; the highest values must still give 79, the lowest 0.
     int lowest = 80, highest = -1;
     dos::srand(1);
@@ -38,21 +36,18 @@ TEST(Draw, RandomStaysBelowItsBound)
     EXPECT_EQ(highest, 79);
 }
 
-TEST(Draw, EveryNumberComesUpAboutEquallyOften)
-{
+TEST(Draw, EveryNumberComesUpAboutEquallyOften) {
     // One game per seed, the way every game reseeds from the clock: 5000 games, 100000 numbers.
     const int games = 5000;
     int count[81] = {};
     for (int game = 0; game < games; game++) {
         dos::srand(unsigned(game) * 7919u & 0xFFFFu);
         draw();
-        for (int n : pkd)
-            count[n]++;
+        for (int n : pkd) count[n]++;
     }
     const double expected = games * 20 / 80.0;
     double chi2 = 0;
-    for (int n = 1; n <= 80; n++)
-        chi2 += (count[n] - expected) * (count[n] - expected) / expected;
+    for (int n = 1; n <= 80; n++) chi2 += (count[n] - expected) * (count[n] - expected) / expected;
     // 79 degrees of freedom: the 99th percentile of chi-square is 111.14.
     EXPECT_LT(chi2, 111.14);
 }

@@ -3,8 +3,7 @@
 // must be configured before the game's static `mouse` is constructed, as the program's boot does.
 #include "host/host.h"
 
-[[gnu::constructor(101)]] static void configure_headless_machine()
-{
+[[gnu::constructor(101)]] static void configure_headless_machine() {
     host::Options options;
     options.headless = true;
     host::configure(options);

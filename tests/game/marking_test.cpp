@@ -19,8 +19,7 @@ class Marking : public ::testing::Test {
 protected:
     std::string log_path;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         char path[] = "/tmp/lumora-marking-XXXXXX";
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
@@ -38,8 +37,7 @@ protected:
         for (int n : {1, 10})
             for (auto [x, y] : {std::pair{board[n - 1].jo, board[n - 1].ko},
                                 std::pair{board[n - 1].lo, board[n - 1].mo}}) {
-                if (x == 0)
-                    continue;
+                if (x == 0) continue;
                 setcolor(0);
                 line(x - 3, y - 3, x + 3, y - 3);
                 line(x + 3, y - 3, x + 3, y + 3);
@@ -49,8 +47,7 @@ protected:
             }
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         host::Options options;
         options.headless = true;
         host::configure(options);
@@ -59,16 +56,14 @@ protected:
         unlink(log_path.c_str());
     }
 
-    static void paint(int x, int y, int colour)
-    {
+    static void paint(int x, int y, int colour) {
         setfillstyle(1, colour);
         floodfill(x, y, 0);
     }
 
     // Log lines as "+MS what", MS counted from a marker tone sounded first; a second marker
     // shows when the mark returned.
-    std::vector<std::string> logged_during(void (*mark)())
-    {
+    std::vector<std::string> logged_during(void (*mark)()) {
         sound(30000);
         nosound();
         mark();
@@ -79,8 +74,7 @@ protected:
         long start = -1;
         size_t first = 0;  // the last marker: the log holds the earlier marks too
         for (size_t i = 0; i < lines.size(); i++)
-            if (lines[i].what == "tone 30000")
-                first = i;
+            if (lines[i].what == "tone 30000") first = i;
         for (size_t i = first; i < lines.size(); i++) {
             const auto& [ms, what] = lines[i];
             if (what == "tone 30000") {
@@ -88,8 +82,7 @@ protected:
                 i++;  // its "tone off"
                 continue;
             }
-            if (start < 0)
-                continue;
+            if (start < 0) continue;
             if (what == "tone 31000") {
                 out.push_back("+" + std::to_string(ms - start) + " returned");
                 break;
@@ -104,14 +97,20 @@ using Lines = std::vector<std::string>;
 
 struct Rule {
     const char* name;
-    int colour, onoroff, hm;          // before
+    int colour, onoroff, hm;  // before
     int new_colour, hm_after, hits_after;
     Lines log;
 };
 
 const Rule rules[] = {
     {"miss", 15, 1, 3, 7, 3, 0, {"+0 tone 100", "+25 tone off", "+275 returned"}},
-    {"board full", 15, 0, 10, 15, 10, 0,
+    {"board full",
+     15,
+     0,
+     10,
+     15,
+     10,
+     0,
      {"+0 tone 300", "+50 tone 200", "+100 tone 100", "+150 tone off", "+150 returned"}},
     {"pick", 15, 0, 9, 9, 10, 0, {"+0 tone 500", "+50 tone off", "+300 returned"}},
     {"unpick", 9, 0, 10, 15, 9, 0, {"+0 tone 100", "+50 tone off", "+300 returned"}},
@@ -123,8 +122,7 @@ const Rule rules[] = {
     {"other colour", 2, 0, 3, 2, 3, 0, {"+0 returned"}},
 };
 
-TEST_F(Marking, OneDigitFormFollowsEveryRule)
-{
+TEST_F(Marking, OneDigitFormFollowsEveryRule) {
     const boardcell& b = board[0];
     for (const Rule& r : rules) {
         paint(b.jo, b.ko, r.colour);
@@ -139,8 +137,7 @@ TEST_F(Marking, OneDigitFormFollowsEveryRule)
     }
 }
 
-TEST_F(Marking, TwoDigitFormFollowsEveryRuleAndFillsBothDigits)
-{
+TEST_F(Marking, TwoDigitFormFollowsEveryRuleAndFillsBothDigits) {
     const boardcell& b = board[9];
     for (const Rule& r : rules) {
         paint(b.jo, b.ko, r.colour);
@@ -148,9 +145,8 @@ TEST_F(Marking, TwoDigitFormFollowsEveryRuleAndFillsBothDigits)
         onoroff = int16_t(r.onoroff);
         hm = int16_t(r.hm);
         hits = 0;
-        Lines log = logged_during([] {
-            changeone(board[9].jo, board[9].ko, board[9].lo, board[9].mo);
-        });
+        Lines log = logged_during(
+            [] { changeone(board[9].jo, board[9].ko, board[9].lo, board[9].mo); });
         EXPECT_EQ(log, r.log) << r.name;
         EXPECT_EQ(int(getpixel(b.jo, b.ko)), r.new_colour) << r.name;
         bool acted = r.log.size() > 1 && r.new_colour != r.colour;
@@ -160,8 +156,7 @@ TEST_F(Marking, TwoDigitFormFollowsEveryRuleAndFillsBothDigits)
     }
 }
 
-TEST_F(Marking, WithTheVoiceDriverEachCueIsWaitedForToItsEndThenPauses)
-{
+TEST_F(Marking, WithTheVoiceDriverEachCueIsWaitedForToItsEndThenPauses) {
     // The voice driver and two voices the build makes, loaded as start-up does.
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -174,9 +169,12 @@ TEST_F(Marking, WithTheVoiceDriverEachCueIsWaitedForToItsEndThenPauses)
     ASSERT_EQ(chdir(here), 0);
     sbhere = 1;
     const boardcell& b = board[0];
-    struct Cue { const char* name; int colour, onoroff; };
-    for (const Cue& c : {Cue{"pick", 15, 0}, Cue{"unpick", 9, 0}, Cue{"miss", 15, 1},
-                         Cue{"hit", 9, 1}}) {
+    struct Cue {
+        const char* name;
+        int colour, onoroff;
+    };
+    for (const Cue& c :
+         {Cue{"pick", 15, 0}, Cue{"unpick", 9, 0}, Cue{"miss", 15, 1}, Cue{"hit", 9, 1}}) {
         paint(b.jo, b.ko, c.colour);
         onoroff = int16_t(c.onoroff);
         hm = 3;
@@ -194,8 +192,7 @@ TEST_F(Marking, WithTheVoiceDriverEachCueIsWaitedForToItsEndThenPauses)
     sbhere = 0;
 }
 
-TEST_F(Marking, ScanCountsOnlyPickedNumbersAndFollowsWithTheChart)
-{
+TEST_F(Marking, ScanCountsOnlyPickedNumbersAndFollowsWithTheChart) {
     const boardcell& one = board[0];
     const boardcell& ten = board[9];
     paint(one.jo, one.ko, 9);
@@ -210,8 +207,7 @@ TEST_F(Marking, ScanCountsOnlyPickedNumbersAndFollowsWithTheChart)
     EXPECT_EQ(regu, 0);
     // The chart panel is empty again: the 1-pick chart was erased and nothing drawn.
     for (int y = 105; y < 480; y++)
-        for (int x = 460; x < 640; x++)
-            ASSERT_EQ(int(getpixel(x, y)), 4) << x << ", " << y;
+        for (int x = 460; x < 640; x++) ASSERT_EQ(int(getpixel(x, y)), 4) << x << ", " << y;
 }
 
 }  // namespace

@@ -23,19 +23,18 @@ using Dump = std::vector<uint8_t>;
 // The title screen waits for a key; every script gets past it at 100 ms.
 const std::string title_key = "100 key 13\n";
 
-std::string at(long ms, const std::string& verb)
-{
+std::string at(long ms, const std::string& verb) {
     return std::to_string(ms) + " " + verb + "\n";
 }
 
-std::string dump_at(long ms, const std::string& dir, const std::string& name)
-{
+std::string dump_at(long ms, const std::string& dir, const std::string& name) {
     return at(ms, "dump " + dir + "/" + name);
 }
 
-
 // Buttons by their top-left corner; a click lands in the middle.
-std::string press(long ms, int x1) { return click_at(ms, x1 + 20, kenodat[playblock].y + 20); }
+std::string press(long ms, int x1) {
+    return click_at(ms, x1 + 20, kenodat[playblock].y + 20);
+}
 const int play_x = kenodat[playblock].x, coin_x = kenodat[coinblock].x,
           maxbet_x = kenodat[maxbetblock].x, erase_x = kenodat[eraseblock].x,
           quit_x = kenodat[quitblock].x;
@@ -44,40 +43,34 @@ const int play_x = kenodat[playblock].x, coin_x = kenodat[coinblock].x,
 
 // The strip a text covers, rendered in `colour` on red, against the same strip of a dump.
 ::testing::AssertionResult shows(const Dump& dump, int x, int y, const std::string& text,
-                                 int colour = 15)
-{
-    if (dump.size() != 640u * 480u)
-        return ::testing::AssertionFailure() << "no dump";
+                                 int colour = 15) {
+    if (dump.size() != 640u * 480u) return ::testing::AssertionFailure() << "no dump";
     const Video want = rendered({{x, y, text, colour}});
     for (int row = y; row < y + 8; row++)
         for (int col = x; col < x + 8 * int(text.size()); col++)
             if (dump[row * 640 + col] != want[row * 640 + col])
                 return ::testing::AssertionFailure()
-                       << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << col
-                       << ", " << row << ") is " << int(dump[row * 640 + col]) << ", not "
+                       << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << col << ", "
+                       << row << ") is " << int(dump[row * 640 + col]) << ", not "
                        << int(want[row * 640 + col]);
     return ::testing::AssertionSuccess();
 }
 
 // Every pixel of the rectangle is red: nothing is written there.
-bool all_red(const Dump& dump, int left, int top, int right, int bottom)
-{
+bool all_red(const Dump& dump, int left, int top, int right, int bottom) {
     for (int y = top; y <= bottom; y++)
         for (int x = left; x <= right; x++)
-            if (pixel(dump, x, y) != 4)
-                return false;
+            if (pixel(dump, x, y) != 4) return false;
     return true;
 }
 
-std::string credits_digits(const Dump& dump)
-{
+std::string credits_digits(const Dump& dump) {
     // The six credit places read back by matching each against the ten digits.
     std::string out;
     for (int x : {75, 85, 95, 105, 115, 125}) {
         char c = '?';
         for (char d = '0'; d <= '9'; d++)
-            if (shows(dump, x, 375, std::string(1, d)))
-                c = d;
+            if (shows(dump, x, 375, std::string(1, d))) c = d;
         out += c;
     }
     return out;
@@ -85,11 +78,9 @@ std::string credits_digits(const Dump& dump)
 
 // ---- What the log should hold ----
 
-std::vector<std::string> whats(const std::vector<LogLine>& lines)
-{
+std::vector<std::string> whats(const std::vector<LogLine>& lines) {
     std::vector<std::string> out;
-    for (const LogLine& l : lines)
-        out.push_back(std::to_string(l.ms) + " " + l.what);
+    for (const LogLine& l : lines) out.push_back(std::to_string(l.ms) + " " + l.what);
     return out;
 }
 
@@ -98,24 +89,20 @@ using Lines = std::vector<std::string>;
 // ---- The draw, computed as the game does it ----
 
 // The 20 numbers a game draws when randomize runs at `seconds` of the clock.
-std::vector<int> drawn(long seconds)
-{
+std::vector<int> drawn(long seconds) {
     dos::srand(unsigned(seconds) & 0xFFFFu);
     std::vector<int> numbers;
     while (numbers.size() < 20) {
         int n = int(int32_t(dos::rand()) * 80 / 32768) + 1;
-        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
-            numbers.push_back(n);
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
     }
     return numbers;
 }
 
-std::vector<int> not_drawn(const std::vector<int>& draw, size_t count)
-{
+std::vector<int> not_drawn(const std::vector<int>& draw, size_t count) {
     std::vector<int> out;
     for (int n = 1; n <= 80 && out.size() < count; n++)
-        if (std::find(draw.begin(), draw.end(), n) == draw.end())
-            out.push_back(n);
+        if (std::find(draw.begin(), draw.end(), n) == draw.end()) out.push_back(n);
     return out;
 }
 
@@ -128,8 +115,7 @@ constexpr long marks_end_ms = first_mark_ms + 20 * 275;
 constexpr long clock_start = 5000;
 const std::vector<int> game_draw = drawn(clock_start + first_mark_ms / 1000);
 
-std::string picks_script(const std::vector<int>& picks)
-{
+std::string picks_script(const std::vector<int>& picks) {
     std::string s = title_key;
     long t = 1000;
     for (int n : picks) {  // a second apart, so that each comes while the game waits for input
@@ -141,8 +127,7 @@ std::string picks_script(const std::vector<int>& picks)
 
 // ---- Start-up and shut-down ----
 
-TEST(StartUp, WithoutTheVoiceDriverTheSpeakerClicksAndQuitEndsWithZero)
-{
+TEST(StartUp, WithoutTheVoiceDriverTheSpeakerClicksAndQuitEndsWithZero) {
     Outcome r = play(speaker_dir(), title_key + press(1000, quit_x));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\nSound Blaster not detected.");
@@ -151,8 +136,7 @@ TEST(StartUp, WithoutTheVoiceDriverTheSpeakerClicksAndQuitEndsWithZero)
                                       "+270 tone off", "+520 exit 0"}));
 }
 
-TEST(StartUp, WithTheVoiceDriverTheButtonClickIsAVoiceAndQuitEndsWithZero)
-{
+TEST(StartUp, WithTheVoiceDriverTheButtonClickIsAVoiceAndQuitEndsWithZero) {
     Outcome r = play(card_dir(), title_key + press(1000, quit_x));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -165,26 +149,23 @@ TEST(StartUp, WithTheVoiceDriverTheButtonClickIsAVoiceAndQuitEndsWithZero)
     EXPECT_EQ(r.log[2].what, "exit 0");
 }
 
-TEST(StartUp, NoMouseEndsWithItsMessageAndStatusThree)
-{
+TEST(StartUp, NoMouseEndsWithItsMessageAndStatusThree) {
     Outcome r = play(card_dir(), title_key, 1000, {"--no-mouse"});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "Mouse Required for Lumora\n");
     EXPECT_EQ(r.err, "Abnormal program termination\n");
 }
 
-TEST(StartUp, AMissingVoiceFileEndsBeforeGraphicsWithStatusOne)
-{
-    std::string dir = data_dir({"KENO.DAT", "CT-VOICE.DRV", "KNODATA1.DAT", "KNODATA3.DAT",
-                                "KNODATA4.DAT"});
+TEST(StartUp, AMissingVoiceFileEndsBeforeGraphicsWithStatusOne) {
+    std::string dir = data_dir(
+        {"KENO.DAT", "CT-VOICE.DRV", "KNODATA1.DAT", "KNODATA3.DAT", "KNODATA4.DAT"});
     Outcome r = play(dir, title_key);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\nError loading sound file.");
 }
 
 // A copy of the build's KENO.DAT, changed by `edit`, alone in a fresh directory.
-std::string dat_dir(void (*edit)(std::string&))
-{
+std::string dat_dir(void (*edit)(std::string&)) {
     std::ifstream in(std::string(LUMORA_DATA) + "/KENO.DAT", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     edit(bytes);
@@ -193,8 +174,7 @@ std::string dat_dir(void (*edit)(std::string&))
     return dir;
 }
 
-TEST(StartUp, ABadKenoDatEndsWithOneLineSayingWhatIsWrongAndStatusFour)
-{
+TEST(StartUp, ABadKenoDatEndsWithOneLineSayingWhatIsWrongAndStatusFour) {
     struct Case {
         const char* name;
         void (*edit)(std::string&);
@@ -221,16 +201,14 @@ TEST(StartUp, ABadKenoDatEndsWithOneLineSayingWhatIsWrongAndStatusFour)
     EXPECT_NE(missing.err.find("cannot open KENO.DAT"), std::string::npos) << missing.err;
 }
 
-TEST(StartUp, BytesAfterTheLastBlockAreNeverRead)
-{
+TEST(StartUp, BytesAfterTheLastBlockAreNeverRead) {
     Outcome r = play(dat_dir([](std::string& b) { b += std::string(5000, '\x1A'); }),
-                 title_key + press(1000, quit_x));
+                     title_key + press(1000, quit_x));
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // The 11 blocks of the build's KENO.DAT, decoded.
-std::vector<image_block::Picture> dat_pictures()
-{
+std::vector<image_block::Picture> dat_pictures() {
     std::ifstream in(std::string(LUMORA_DATA) + "/KENO.DAT", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<image_block::Picture> pictures(datblocks);
@@ -243,18 +221,15 @@ std::vector<image_block::Picture> dat_pictures()
     return pictures;
 }
 
-bool shows_picture(const Dump& dump, int block, const image_block::Picture& p)
-{
+bool shows_picture(const Dump& dump, int block, const image_block::Picture& p) {
     const int x0 = kenodat[block].x, y0 = kenodat[block].y;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++)
-            if (pixel(dump, x0 + x, y0 + y) != p.pixels[y * p.width + x])
-                return false;
+            if (pixel(dump, x0 + x, y0 + y) != p.pixels[y * p.width + x]) return false;
     return true;
 }
 
-TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts)
-{
+TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts) {
     std::string dir = speaker_dir();
     Outcome r = play(dir, dump_at(50, dir, "title") + title_key + dump_at(200, dir, "playing"));
     EXPECT_EQ(r.status, 90);
@@ -279,8 +254,7 @@ TEST(StartUp, TheScreensShowEveryBlockInItsPlaceAndTheFirstReadouts)
 
 // ---- Marking ----
 
-TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
-{
+TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause) {
     std::string dir = speaker_dir();
     std::string s = title_key;
     s += click_number(1000, 5);
@@ -309,8 +283,7 @@ TEST(Marking, PickAndUnpickGiveTheirColourToneAndPause)
     EXPECT_TRUE(r.dump("gap") == two);
 }
 
-TEST(Marking, APressDuringAPicksPauseIsTakenWhenThePauseEnds)
-{
+TEST(Marking, APressDuringAPicksPauseIsTakenWhenThePauseEnds) {
     for (bool card : {false, true}) {
         std::string dir = card ? card_dir() : speaker_dir();
         // Nothing comes after the second press: the run must take it before it ends.
@@ -328,8 +301,7 @@ TEST(Marking, APressDuringAPicksPauseIsTakenWhenThePauseEnds)
     }
 }
 
-TEST(Marking, AnEleventhPickGivesThreeFallingTonesAndChangesNothing)
-{
+TEST(Marking, AnEleventhPickGivesThreeFallingTonesAndChangesNothing) {
     for (bool card : {false, true}) {
         std::string dir = card ? card_dir() : speaker_dir();
         std::string s = picks_script({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -349,8 +321,7 @@ TEST(Marking, AnEleventhPickGivesThreeFallingTonesAndChangesNothing)
 
 // ---- Buttons ----
 
-TEST(Buttons, MaxBetWithTwoCoinsInTakesThreeAndASixthCoinDoesNothing)
-{
+TEST(Buttons, MaxBetWithTwoCoinsInTakesThreeAndASixthCoinDoesNothing) {
     std::string dir = speaker_dir();
     std::string s = picks_script({7});
     s += press(2000, coin_x) + press(3000, coin_x);
@@ -370,8 +341,7 @@ TEST(Buttons, MaxBetWithTwoCoinsInTakesThreeAndASixthCoinDoesNothing)
     EXPECT_TRUE(r.dump("after") == five);
 }
 
-TEST(Buttons, PlayWithoutCoinsOrWithoutPicksDoesNothing)
-{
+TEST(Buttons, PlayWithoutCoinsOrWithoutPicksDoesNothing) {
     std::string dir = speaker_dir();
     Outcome no_coins = play(dir, picks_script({7}) + press(2000, play_x) + at(9000, "wait"));
     EXPECT_TRUE(no_coins.between(2000, 9000).empty())
@@ -391,8 +361,7 @@ TEST(Buttons, PlayWithoutCoinsOrWithoutPicksDoesNothing)
 
 // Checks the 20 marks of a speaker-mode game: one every 275 ms from first_mark_ms, the hit
 // tone for the picks and the miss tone for the others, in draw order.
-void expect_marks(const Outcome& r, const std::set<int>& picks)
-{
+void expect_marks(const Outcome& r, const std::set<int>& picks) {
     Lines want;
     long t = first_mark_ms;
     for (int n : game_draw) {
@@ -403,8 +372,7 @@ void expect_marks(const Outcome& r, const std::set<int>& picks)
     EXPECT_EQ(whats(r.between(go_ms, marks_end_ms)), want);
 }
 
-TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
-{
+TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing) {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 3);
     std::string s = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
@@ -416,16 +384,13 @@ TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
     EXPECT_TRUE(r.between(marks_end_ms, marks_end_ms + 4000).empty())
         << ::testing::PrintToString(whats(r.log));
     Dump drawn_screen = r.dump("drawn"), after = r.dump("after");
-    for (int n : game_draw)
-        EXPECT_EQ(state(drawn_screen, n), 7) << n;
-    for (int n : picks)
-        EXPECT_EQ(state(drawn_screen, n), 9) << n;
+    for (int n : game_draw) EXPECT_EQ(state(drawn_screen, n), 7) << n;
+    for (int n : picks) EXPECT_EQ(state(drawn_screen, n), 9) << n;
     EXPECT_TRUE(shows(drawn_screen, 375, 375, "HITS:"));
     EXPECT_TRUE(shows(drawn_screen, 420, 375, "0"));
     EXPECT_TRUE(all_red(drawn_screen, 185, 375, 290, 382)) << "no win readout";
     EXPECT_EQ(credits_digits(drawn_screen), "000099");
-    for (int n = 1; n <= 80; n++)
-        EXPECT_EQ(state(after, n), 15) << n;
+    for (int n = 1; n <= 80; n++) EXPECT_EQ(state(after, n), 15) << n;
     EXPECT_EQ(credits_digits(after), "000099");
     EXPECT_TRUE(all_red(after, 375, 375, 440, 382)) << "hit readout gone";
     EXPECT_TRUE(all_red(after, 460, 105, 639, 475)) << "chart gone";
@@ -433,8 +398,7 @@ TEST(Game, WithNoHitTheDrawMarksTwentyGreyNumbersAndPaysNothing)
     EXPECT_TRUE(shows(after, 60, 347, "Select 1 to 10 numbers, then insert coins."));
 }
 
-TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
-{
+TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause) {
     std::string dir = speaker_dir();
     std::vector<int> picks(game_draw.begin(), game_draw.begin() + 4);  // four of four
     std::string s = picks_script(picks) + press(7000, maxbet_x) + press(play_ms, play_x);
@@ -457,16 +421,13 @@ TEST(Game, AWinShowsItsFanfareAfterTheTwentiethMarkAndPaysBeforeThePause)
         EXPECT_TRUE(shows(won, 225 + 10 * i, 375, std::string(1, "000560"[i])));
     EXPECT_EQ(credits_digits(won), "000655");
     EXPECT_TRUE(shows(won, 420, 375, "4"));
-    for (int n : picks)
-        EXPECT_EQ(state(won, n), 12) << n;
+    for (int n : picks) EXPECT_EQ(state(won, n), 12) << n;
     EXPECT_TRUE(all_red(after, 185, 375, 440, 382)) << "win and hit readouts gone";
     EXPECT_EQ(credits_digits(after), "000655");
-    for (int n = 1; n <= 80; n++)
-        EXPECT_EQ(state(after, n), 15) << n;
+    for (int n = 1; n <= 80; n++) EXPECT_EQ(state(after, n), 15) << n;
 }
 
-TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
-{
+TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices) {
     std::string dir = card_dir();
     // Voices set their own pace, so a first run tells when randomize runs: at the start of the
     // first mark's voice, the one after the PLAY button's click.
@@ -476,8 +437,7 @@ TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
     Outcome probe = play(dir, script({1, 2, 3, 4}, ""), clock_start);
     std::vector<long> starts;
     for (const LogLine& l : probe.log)
-        if (l.ms >= play_ms && l.what.rfind("voice start", 0) == 0)
-            starts.push_back(l.ms);
+        if (l.ms >= play_ms && l.what.rfind("voice start", 0) == 0) starts.push_back(l.ms);
     ASSERT_GE(starts.size(), 2u) << ::testing::PrintToString(whats(probe.log));
     std::vector<int> draw = drawn(clock_start + starts[1] / 1000);
     std::vector<int> picks(draw.begin(), draw.begin() + 4);
@@ -486,20 +446,17 @@ TEST(Game, WithTheVoiceDriverEveryMarkAndTheWinAreVoices)
     std::vector<std::string> voices;
     for (const LogLine& l : game) {
         EXPECT_EQ(l.what.rfind("tone", 0), std::string::npos) << "speaker used: " << l.what;
-        if (l.what.rfind("voice start", 0) == 0)
-            voices.push_back(l.what);
+        if (l.what.rfind("voice start", 0) == 0) voices.push_back(l.what);
     }
     ASSERT_EQ(voices.size(), 21u);  // 20 marks and the win
     // The picks are the first four drawn: four hits, then sixteen misses, then the win.
-    for (int i = 1; i < 20; i++)
-        EXPECT_EQ(voices[i], voices[i < 4 ? 0 : 4]) << "mark " << i + 1;
+    for (int i = 1; i < 20; i++) EXPECT_EQ(voices[i], voices[i < 4 ? 0 : 4]) << "mark " << i + 1;
     EXPECT_NE(voices[20], voices[0]);
     EXPECT_NE(voices[20], voices[4]);
     EXPECT_EQ(credits_digits(r.dump("after")), "000655");
 }
 
-TEST(Game, APressDuringTheDrawActsAfterTheGame)
-{
+TEST(Game, APressDuringTheDrawActsAfterTheGame) {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 2);
     std::string s = picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x);
@@ -515,34 +472,34 @@ TEST(Game, APressDuringTheDrawActsAfterTheGame)
     EXPECT_EQ(state(r.dump("after"), picks[1]), 9);
 
     // The quit button pressed during the draw ends the program once the game is over.
-    Outcome quit = play(dir, picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
-                             press(go_ms + 2000, quit_x),
-                    clock_start);
+    Outcome quit = play(dir,
+                        picks_script({picks[0]}) + press(7000, coin_x) + press(play_ms, play_x) +
+                            press(go_ms + 2000, quit_x),
+                        clock_start);
     EXPECT_EQ(quit.status, 0);
     ASSERT_FALSE(quit.log.empty());
     EXPECT_EQ(quit.log.back().what, "exit 0");
     EXPECT_GT(quit.log.back().ms, marks_end_ms + 3000);
 }
 
-TEST(Game, KeysPressedDuringTheGameHaveNoEffect)
-{
+TEST(Game, KeysPressedDuringTheGameHaveNoEffect) {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 1);
     std::string head = picks_script(picks) + press(7000, coin_x) + press(play_ms, play_x);
     std::string tail = dump_at(30000, dir, "after");
     Outcome quiet = play(dir, head + tail, clock_start);
     Dump quiet_after = quiet.dump("after");
-    Outcome keys = play(dir, head + at(go_ms + 1000, "key 13") + at(go_ms + 1500, "key 0:59") +
-                             at(go_ms + 2000, "key 32") + tail,
-                    clock_start);
+    Outcome keys = play(dir,
+                        head + at(go_ms + 1000, "key 13") + at(go_ms + 1500, "key 0:59") +
+                            at(go_ms + 2000, "key 32") + tail,
+                        clock_start);
     EXPECT_EQ(whats(keys.log), whats(quiet.log));
     EXPECT_TRUE(keys.dump("after") == quiet_after);
 }
 
 // ---- Erase ----
 
-TEST(Erase, BeforeAnyGameItOnlyEmptiesTheBoardAndTheChart)
-{
+TEST(Erase, BeforeAnyGameItOnlyEmptiesTheBoardAndTheChart) {
     std::string dir = speaker_dir();
     std::string s = picks_script({3, 44}) + press(3000, erase_x) + dump_at(4000, dir, "erased") +
                     press(5000, coin_x) + at(6000, "wait");
@@ -550,13 +507,11 @@ TEST(Erase, BeforeAnyGameItOnlyEmptiesTheBoardAndTheChart)
     EXPECT_EQ(relative(r.between(3000, 6000)),
               (Lines{"+0 tone 1000", "+10 tone off", "+260 tone 500", "+270 tone off"}));
     Dump erased = r.dump("erased");
-    for (int n = 1; n <= 80; n++)
-        EXPECT_EQ(state(erased, n), 15) << n;
+    for (int n = 1; n <= 80; n++) EXPECT_EQ(state(erased, n), 15) << n;
     EXPECT_TRUE(all_red(erased, 460, 105, 639, 475));
 }
 
-TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder)
-{
+TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder) {
     std::string dir = speaker_dir();
     std::vector<int> picks = not_drawn(game_draw, 6);
     std::reverse(picks.begin(), picks.end());  // picked from the highest down
@@ -587,8 +542,7 @@ TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder)
 
 // ---- The pay table ----
 
-TEST(Paytable, PrintsTheOddsAndTheReturnAndStartsNoGame)
-{
+TEST(Paytable, PrintsTheOddsAndTheReturnAndStartsNoGame) {
     std::string dir = data_dir({});
     Outcome r = play(dir, "", 0, {"--paytable"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -11,12 +11,10 @@ const int place_x[6] = {75, 85, 95, 105, 115, 125};
 
 // The credit readout as it should look: the label, then `digits` (six characters, ' ' for a
 // place left empty) at the six places, all in `colour`.
-std::vector<Text> credits(const std::string& digits, int colour)
-{
+std::vector<Text> credits(const std::string& digits, int colour) {
     std::vector<Text> texts{{8, 375, "CREDITS: ", colour}};
     for (int i = 0; i < 6; i++)
-        if (digits[i] != ' ')
-            texts.push_back({place_x[i], 375, std::string(1, digits[i]), colour});
+        if (digits[i] != ' ') texts.push_back({place_x[i], 375, std::string(1, digits[i]), colour});
     return texts;
 }
 
@@ -26,12 +24,11 @@ struct CreditCase {
     int colour;
 };
 
-TEST(Credits, EveryValueShowsItsSixPlacesAndTheEraseLeavesTheLabel)
-{
+TEST(Credits, EveryValueShowsItsSixPlacesAndTheEraseLeavesTheLabel) {
     const CreditCase cases[] = {
-        {100, "000100", 15},     {0, "000000", 15},       {40000, "040000", 15},
-        {65535, "065535", 15},   {999999, "999999", 15},  {1000000, " 00000", 15},
-        {1234567, " 34567", 15}, {-1, "-00001", 0},       {-3, "-00003", 0},
+        {100, "000100", 15},     {0, "000000", 15},      {40000, "040000", 15},
+        {65535, "065535", 15},   {999999, "999999", 15}, {1000000, " 00000", 15},
+        {1234567, " 34567", 15}, {-1, "-00001", 0},      {-3, "-00003", 0},
         {-100000, "-00000", 0},
     };
     for (const CreditCase& c : cases) {
@@ -48,8 +45,7 @@ TEST(Credits, EveryValueShowsItsSixPlacesAndTheEraseLeavesTheLabel)
     }
 }
 
-TEST(Credits, ACoinAtNoCreditsTurnsTheReadoutBlackAndAWinTurnsItWhite)
-{
+TEST(Credits, ACoinAtNoCreditsTurnsTheReadoutBlackAndAWinTurnsItWhite) {
     Video start = rendered(credits("000100", 15));
     Video black = rendered(credits("-00001", 0));
     Video white = rendered(credits("000035", 15));
@@ -73,8 +69,7 @@ TEST(Credits, ACoinAtNoCreditsTurnsTheReadoutBlackAndAWinTurnsItWhite)
     EXPECT_TRUE(video() == white) << differences(video(), white);
 }
 
-TEST(Coins, EraseThenShowWithTheSameBetLeavesTheReadoutAsItWas)
-{
+TEST(Coins, EraseThenShowWithTheSameBetLeavesTheReadoutAsItWas) {
     Video three = rendered({{8, 362, "COINS IN:"}, {83, 362, "3"}});
     Video four = rendered({{8, 362, "COINS IN:"}, {83, 362, "4"}});
     reset_game_state();
@@ -91,8 +86,7 @@ TEST(Coins, EraseThenShowWithTheSameBetLeavesTheReadoutAsItWas)
     EXPECT_TRUE(video() == four) << differences(video(), four);
 }
 
-TEST(Hits, ShowsZeroToNineAndTenAndTheEraseTakesItAllOff)
-{
+TEST(Hits, ShowsZeroToNineAndTenAndTheEraseTakesItAllOff) {
     Video zero = rendered({{420, 375, "0"}});
     Video nine = rendered({{420, 375, "9"}});
     Video ten = rendered({{420, 375, "1"}, {428, 375, "0"}});
@@ -112,15 +106,13 @@ TEST(Hits, ShowsZeroToNineAndTenAndTheEraseTakesItAllOff)
     EXPECT_TRUE(video() == red) << "after the erase: " << differences(video(), red);
 }
 
-TEST(Win, ShowsSixPlacesWithLeadingZerosAndErasesThem)
-{
+TEST(Win, ShowsSixPlacesWithLeadingZerosAndErasesThem) {
     reset_game_state();
     for (int32_t amount : {125000, 35000, 35}) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%06d", int(amount));
         std::vector<Text> texts{{185, 375, "WIN:"}};
-        for (int i = 0; i < 6; i++)
-            texts.push_back({225 + 10 * i, 375, std::string(1, digits[i])});
+        for (int i = 0; i < 6; i++) texts.push_back({225 + 10 * i, 375, std::string(1, digits[i])});
         Video want = rendered(texts);
         red_screen();
         Video red = video();

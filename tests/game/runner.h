@@ -33,7 +33,7 @@ std::string speaker_dir();
 
 // Runs the program headless in `dir` with `script` and --clock `clock`, plus `extra` options.
 Outcome play(const std::string& dir, const std::string& script, long clock = 1000,
-         const std::vector<std::string>& extra = {});
+             const std::vector<std::string>& extra = {});
 
 // Script lines for a click in the middle of number n's box, or at (x, y).
 std::string click_number(long ms, int n);
@@ -43,9 +43,10 @@ std::string click_at(long ms, int x, int y);
 std::vector<std::string> relative(const std::vector<LogLine>& lines);
 
 // Pixel (x, y) of a dump.
-inline int pixel(const std::vector<uint8_t>& dump, int x, int y) { return dump.at(y * 640 + x); }
+inline int pixel(const std::vector<uint8_t>& dump, int x, int y) {
+    return dump.at(y * 640 + x);
+}
 // The colour at number n's probe point in a dump.
-inline int state(const std::vector<uint8_t>& dump, int n)
-{
+inline int state(const std::vector<uint8_t>& dump, int n) {
     return pixel(dump, board[n - 1].jo, board[n - 1].ko);
 }

@@ -14,15 +14,13 @@
 
 using Video = std::vector<uint8_t>;
 
-inline Video video()
-{
+inline Video video() {
     const uint8_t* v = host::video_memory();
     return Video(v, v + host::kScreenWidth * host::kScreenHeight);
 }
 
 // Graphics on (once), every pixel red, the drawing colour white.
-inline void red_screen()
-{
+inline void red_screen() {
     static bool open = false;
     if (!open) {
         int d = 9, m = 2;
@@ -34,8 +32,7 @@ inline void red_screen()
     setcolor(15);
 }
 
-inline void reset_game_state()
-{
+inline void reset_game_state() {
     money = 100;
     bet = hm = hits = st = onoroff = 0;
     win = 0;
@@ -54,8 +51,7 @@ struct Text {
 };
 
 // The screen those texts make on a clean red screen; the screen is left red again.
-inline Video rendered(const std::vector<Text>& texts)
-{
+inline Video rendered(const std::vector<Text>& texts) {
     red_screen();
     for (const Text& t : texts) {
         setcolor(t.colour);
@@ -67,8 +63,7 @@ inline Video rendered(const std::vector<Text>& texts)
 }
 
 // Where two screens differ, as "(x, y) a != b" for the first few pixels, for failure messages.
-inline std::string differences(const Video& a, const Video& b)
-{
+inline std::string differences(const Video& a, const Video& b) {
     std::string out;
     int shown = 0, total = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); i++)

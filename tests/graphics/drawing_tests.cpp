@@ -89,12 +89,12 @@ TEST_F(DrawingTest, LinesAreUnbrokenOnePixelWideAndIncludeBothEnds) {
         int x1, y1, x2, y2;
     };
     const Case cases[] = {
-        {10, 20, 50, 20},   // horizontal
-        {30, 5, 30, 44},    // vertical
-        {0, 0, 99, 99},     // diagonal
+        {10, 20, 50, 20},      // horizontal
+        {30, 5, 30, 44},       // vertical
+        {0, 0, 99, 99},        // diagonal
         {200, 100, 100, 130},  // reversed, shallow
-        {5, 200, 17, 150},  // steep, upwards
-        {77, 77, 77, 77},   // a single point
+        {5, 200, 17, 150},     // steep, upwards
+        {77, 77, 77, 77},      // a single point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);

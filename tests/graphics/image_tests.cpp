@@ -18,10 +18,8 @@ image_block::Picture random_picture(int width, int height, unsigned seed) {
 // A 10 x 2 block worked out by hand: B = 2, rows of four plane rows, plane 3 first.
 // Row 0 holds 8, 4, 2, 1 at x = 0..3 and 15 at x = 9; row 1 is colour 5 throughout.
 const std::vector<uint8_t> kTenByTwo = {
-    0x09, 0x00, 0x01, 0x00,
-    0x80, 0x40,  0x40, 0x40,  0x20, 0x40,  0x10, 0x40,
-    0x00, 0x00,  0xFF, 0xC0,  0x00, 0x00,  0xFF, 0xC0,
-    0x00, 0x00,
+    0x09, 0x00, 0x01, 0x00, 0x80, 0x40, 0x40, 0x40, 0x20, 0x40, 0x10,
+    0x40, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x00,
 };
 const image_block::Picture kTenByTwoPicture{
     10, 2, {8, 4, 2, 1, 0, 0, 0, 0, 0, 15, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
@@ -34,10 +32,19 @@ TEST(ImageBlock, SizesFollowTheWidthInBytesAndTheHeight) {
         uint32_t size;
     };
     const Case cases[] = {
-        {1, 1, 10},       {8, 1, 10},      {9, 1, 14},      {40, 40, 806},
-        {433, 84, 18486}, {440, 84, 18486}, {441, 84, 18822}, {65536, 1, 6 + 4 * 8192},
+        {1, 1, 10},
+        {8, 1, 10},
+        {9, 1, 14},
+        {40, 40, 806},
+        {433, 84, 18486},
+        {440, 84, 18486},
+        {441, 84, 18822},
+        {65536, 1, 6 + 4 * 8192},
         {65536, 65536, 6u + 4u * 8192u * 65536u},
-        {0, 1, 0},        {1, 0, 0},       {-8, 3, 0},      {65537, 1, 0},
+        {0, 1, 0},
+        {1, 0, 0},
+        {-8, 3, 0},
+        {65537, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(image_block::size_for(c.width, c.height), c.size) << c.width << " x " << c.height;
@@ -115,9 +122,9 @@ TEST_F(ImageTest, CopyPutsExactlyTheBlocksPixelsAndClipsAtTheEdges) {
     struct Place {
         int x, y;
     };
-    const Place places[] = {{8, 7},     {408, 430}, {600, 450}, {-20, -10}, {639, 479},
-                            {-432, 0},  {640, 0},   {0, 480},   {-433, -84}, {INT_MAX, 0},
-                            {INT_MIN, INT_MIN}};
+    const Place places[] = {{8, 7},      {408, 430},   {600, 450},        {-20, -10},
+                            {639, 479},  {-432, 0},    {640, 0},          {0, 480},
+                            {-433, -84}, {INT_MAX, 0}, {INT_MIN, INT_MIN}};
     for (auto [w, h] : {std::pair{433, 84}, {40, 40}, {9, 2}, {1, 1}}) {
         image_block::Picture p = random_picture(w, h, w);
         // Bits past the width are set, so drawing them would show right of the block.

@@ -41,8 +41,8 @@ inline Screen busy_screen() {
 inline std::string first_difference(const Screen& a, const Screen& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
-            return "(" + std::to_string(i % kW) + ", " + std::to_string(i / kW) + "): " +
-                   std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            return "(" + std::to_string(i % kW) + ", " + std::to_string(i / kW) +
+                   "): " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
     return "none";
 }
 

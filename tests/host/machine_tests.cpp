@@ -211,12 +211,14 @@ TEST(HeadlessClock, InputHeldFromAPauseIsTakenByTheLoopBeforeTimeMovesOn) {
     // Asks for one kind; true when it took something.
     auto ask = [](Kind kind) {
         switch (kind) {
-            case kKeys:
-                if (!host::key_waiting()) return false;
-                host::read_key();
-                return true;
-            case kPresses: return int33(5, 0) != 0;
-            case kReleases: return int33(6, 0) != 0;
+        case kKeys:
+            if (!host::key_waiting()) return false;
+            host::read_key();
+            return true;
+        case kPresses:
+            return int33(5, 0) != 0;
+        case kReleases:
+            return int33(6, 0) != 0;
         }
         return false;
     };
@@ -231,8 +233,8 @@ TEST(HeadlessClock, InputHeldFromAPauseIsTakenByTheLoopBeforeTimeMovesOn) {
         {"a key", "300 key 65\n", {kPresses, kReleases, kKeys}},
     };
     for (const Case& c : cases) {
-        auto script =
-            host_test::configure_headless("50 wait\n" + std::string(c.during_pause) + "2000 wait\n");
+        auto script = host_test::configure_headless("50 wait\n" + std::string(c.during_pause) +
+                                                    "2000 wait\n");
         // The loop has run before: it asked for all three, and went idle until 50 ms.
         for (Kind k : c.loop) ask(k);
         ASSERT_EQ(host::backend().now_us(), 50000) << c.name;

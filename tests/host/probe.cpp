@@ -23,18 +23,23 @@ int main() {
 
     for (;;) {
         switch (host::read_key()) {
-            case 'd': host::delay(1000); break;
-            case 't':
-                host::speaker_tone(440);
-                host::delay(25);
-                host::speaker_off();
-                break;
-            case 'b':
-                for (int i = 1; i < 16; ++i) host::set_palette_register(i, 0);
-                break;
-            case 'x': std::exit(7);
-            case 'a': host::terminate(8);
-            default: break;
+        case 'd':
+            host::delay(1000);
+            break;
+        case 't':
+            host::speaker_tone(440);
+            host::delay(25);
+            host::speaker_off();
+            break;
+        case 'b':
+            for (int i = 1; i < 16; ++i) host::set_palette_register(i, 0);
+            break;
+        case 'x':
+            std::exit(7);
+        case 'a':
+            host::terminate(8);
+        default:
+            break;
         }
     }
 }

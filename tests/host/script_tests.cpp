@@ -93,7 +93,9 @@ TEST(Script, RefusesBadLinesWithTheirLineNumber) {
         {"1 wait 5\n", 1, "too many values for 'wait'; write it as 'T wait'"},
         {"99999999999999999 wait\n", 1, "is not a time"},
         // The latest time whose microseconds times the audio rate still fit 63 bits, and one after.
-        {"100000000001 wait\n", 1, "'100000000001' is not a time; begin the line with the time in milliseconds, from 0 to 100000000000"},
+        {"100000000001 wait\n", 1,
+         "'100000000001' is not a time; begin the line with the time in milliseconds, from 0 to "
+         "100000000000"},
     };
     for (const Case& c : cases) {
         std::vector<Event> events;
@@ -125,8 +127,9 @@ TEST(Script, LoadNamesTheFileAndLine) {
 
     // An endless stream is read only up to the limit.
     EXPECT_FALSE(host::script::load("/dev/zero", events, message));
-    EXPECT_EQ(message, "lumora: the script '/dev/zero' is larger than 64 MiB; give --script a file "
-                       "of input events");
+    EXPECT_EQ(message,
+              "lumora: the script '/dev/zero' is larger than 64 MiB; give --script a file "
+              "of input events");
 }
 
 }  // namespace

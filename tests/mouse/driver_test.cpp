@@ -24,7 +24,9 @@ host::Registers exchange(uint16_t mask, void (*routine)()) {
 }
 
 std::vector<host::Registers> calls;
-void record() { calls.push_back(host::handler_registers()); }
+void record() {
+    calls.push_back(host::handler_registers());
+}
 
 class Driver : public ::testing::Test {
 protected:
@@ -104,7 +106,9 @@ TEST_F(Driver, PositionsAreClampedToTheRanges) {
     int33(8, 0, 50, 60);
     EXPECT_EQ(int33(3).cx, 320);  // inside 100..600
     EXPECT_EQ(int33(3).dx, 60);   // clamped at once
-    struct Case { int x, y, want_x, want_y; };
+    struct Case {
+        int x, y, want_x, want_y;
+    };
     for (const Case c : {Case{0, 0, 100, 50}, Case{639, 479, 600, 60}, Case{200, 55, 200, 55},
                          Case{-5, -5, 100, 50}}) {
         driver::moved(c.x, c.y);
@@ -276,14 +280,14 @@ TEST_F(Driver, HandlerIsCalledForTheEventsInItsMask) {
         uint16_t mask;
         std::vector<uint16_t> conditions;
     };
-    for (const Case& c : {Case{0x7F, {1, 3, 4, 8, 16, 32, 64}}, Case{0x08, {8}},
-                          Case{0x01, {1, 1}}, Case{0x06, {2, 4}}}) {
+    for (const Case& c : {Case{0x7F, {1, 3, 4, 8, 16, 32, 64}}, Case{0x08, {8}}, Case{0x01, {1, 1}},
+                          Case{0x06, {2, 4}}}) {
         SCOPED_TRACE(c.mask);
         start_headless();
         calls.clear();
         exchange(c.mask, record);
         driver::moved(330, 240);
-        driver::pressed(0, 340, 240);   // moved and pressed in one
+        driver::pressed(0, 340, 240);  // moved and pressed in one
         driver::released(0, 340, 240);
         driver::pressed(1, 340, 240);
         driver::released(1, 340, 240);

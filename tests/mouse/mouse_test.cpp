@@ -46,8 +46,8 @@ TEST_F(MouseTest, WhileDisabledOnlyTheSettingsReachTheDriver) {
     mouse.Disable();
     driver::pressed(0, 25, 35);
 
-    const unsigned long before[] = {calls(1), calls(2), calls(3), calls(4), calls(5), calls(6),
-                                    calls(11)};
+    const unsigned long before[] = {calls(1), calls(2), calls(3), calls(4),
+                                    calls(5), calls(6), calls(11)};
     EXPECT_EQ(mouse.Pressed(0), 0);
     EXPECT_EQ(mouse.Released(0), 0);
     EXPECT_EQ(mouse.InBox(0, 0, 639, 479), 0);
@@ -57,8 +57,8 @@ TEST_F(MouseTest, WhileDisabledOnlyTheSettingsReachTheDriver) {
     mouse.Position();
     mouse.Motion();
     mouse.Exclude(0, 0, 639, 479);
-    const unsigned long after[] = {calls(1), calls(2), calls(3), calls(4), calls(5), calls(6),
-                                   calls(11)};
+    const unsigned long after[] = {calls(1), calls(2), calls(3), calls(4),
+                                   calls(5), calls(6), calls(11)};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(after[i], before[i]) << i;
     EXPECT_FALSE(driver::pointer().shown);
     EXPECT_EQ(mouse.xPos(), 20);
@@ -107,7 +107,9 @@ TEST_F(MouseTest, DisableHidesAndEnableLeavesHidden) {
 
 // All four edges are inside; a box turned inside out holds nothing.
 TEST_F(MouseTest, InBoxEdges) {
-    struct Case { int x, y, in; };
+    struct Case {
+        int x, y, in;
+    };
     mouse.Enable();
     for (const Case c : {Case{11, 10, 1}, Case{48, 45, 1}, Case{30, 20, 1}, Case{49, 45, 0},
                          Case{48, 46, 0}, Case{10, 10, 0}, Case{11, 9, 0}}) {
@@ -196,12 +198,16 @@ TEST_F(MouseTest, MotionReadsTheDriversCounters) {
 // from (left + hx - 15, top + hy - 15) to (right + hx, bottom + hy).
 TEST_F(MouseTest, ExcludeHidesExactlyWhileThePointerOverlaps) {
     static const uint16_t image[32] = {};
-    struct Case { uint8_t hx, hy; int x, y; bool hidden; };
+    struct Case {
+        uint8_t hx, hy;
+        int x, y;
+        bool hidden;
+    };
     const Case cases[] = {
-        {0, 0, 85, 85, true},    {0, 0, 200, 150, true},   {0, 0, 150, 120, true},
-        {0, 0, 84, 85, false},   {0, 0, 85, 84, false},    {0, 0, 201, 150, false},
-        {0, 0, 200, 151, false}, {8, 4, 93, 89, true},     {8, 4, 208, 154, true},
-        {8, 4, 92, 89, false},   {8, 4, 209, 154, false},  {8, 4, 208, 155, false},
+        {0, 0, 85, 85, true},    {0, 0, 200, 150, true},  {0, 0, 150, 120, true},
+        {0, 0, 84, 85, false},   {0, 0, 85, 84, false},   {0, 0, 201, 150, false},
+        {0, 0, 200, 151, false}, {8, 4, 93, 89, true},    {8, 4, 208, 154, true},
+        {8, 4, 92, 89, false},   {8, 4, 209, 154, false}, {8, 4, 208, 155, false},
     };
     mouse.Enable();
     for (const Case& c : cases) {

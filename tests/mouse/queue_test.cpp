@@ -190,7 +190,10 @@ TEST_F(Queue, APressAtMidnightIsNotCounted) {
 // A press's button byte carries the keyboard state: bit 3 for either Shift, then right Shift,
 // left Shift, Ctrl and Alt in bits 4 to 7. Releases carry the buttons only.
 TEST_F(Queue, APressCarriesTheShiftState) {
-    struct Case { uint8_t flags; uint8_t button; };
+    struct Case {
+        uint8_t flags;
+        uint8_t button;
+    };
     for (const Case c : {Case{0x00, 0x01}, Case{0x01, 0x19}, Case{0x02, 0x29}, Case{0x03, 0x39},
                          Case{0x04, 0x41}, Case{0x08, 0x81}, Case{0x40, 0x01}}) {
         SCOPED_TRACE(int(c.flags));
@@ -235,7 +238,7 @@ TEST_F(Queue, DisableAndEnableInstallTheSameHandlerAfresh) {
     host::int33(r);  // what the driver has now (none), put back as it was
     EXPECT_EQ(r.cx, 0);
     host::int33(r);
-    click(0, 50, 50);  // nobody listens
+    click(0, 50, 50);                   // nobody listens
     EXPECT_EQ(mouse.MultiClick(0), 0);  // disabled: 0 anyway
 
     mouse.Enable();

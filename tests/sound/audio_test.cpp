@@ -161,7 +161,8 @@ TEST(Capture, StopsAtTheMostAWavFileHoldsAndIsWholeOrAbsent) {
     std::string error;
     ASSERT_TRUE(sink.open("/dev/null", 48000, error)) << error;
     std::vector<int16_t> second(1 << 20, 1234);
-    for (uint64_t written = 0; written <= host::wav::Writer::kMaxDataBytes / 2; written += second.size()) {
+    for (uint64_t written = 0; written <= host::wav::Writer::kMaxDataBytes / 2;
+         written += second.size()) {
         ASSERT_FALSE(sink.full());
         sink.write(second.data(), second.size());
     }

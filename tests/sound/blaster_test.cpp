@@ -25,7 +25,7 @@ std::vector<ssize_t> reads, writes;  // what each call returned
 int fail_read_at = -1;               // the read (counted from 0) that fails with EIO
 bool off_paragraph = false;          // blocks start 4 bytes past a 16-byte boundary
 std::vector<uint32_t> allocations;
-std::map<void*, void*> moved;        // block handed out -> block really allocated
+std::map<void*, void*> moved;  // block handed out -> block really allocated
 int frees = 0;
 
 void reset() {
@@ -115,7 +115,11 @@ TEST_F(Blaster, LoadSndReadsWholeFilesIn16KChunks) {
     struct {
         size_t size;
         std::vector<ssize_t> reads;
-    } cases[] = {{0, {}}, {100, {100}}, {16384, {16384}}, {40000, {16384, 16384, 7232}}, {100000, {16384, 16384, 16384, 16384, 16384, 16384, 1696}}};
+    } cases[] = {{0, {}},
+                 {100, {100}},
+                 {16384, {16384}},
+                 {40000, {16384, 16384, 7232}},
+                 {100000, {16384, 16384, 16384, 16384, 16384, 16384, 1696}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<uint8_t> bytes = pattern(c.size);
@@ -159,7 +163,8 @@ TEST_F(Blaster, SaveSndWritesHeaderFirstBlockAndEnd) {
     struct {
         uint32_t block;  // the first block's length, in bytes 27..29
         std::vector<ssize_t> writes;
-    } cases[] = {{40000, {16384, 16384, 7263}}, {0x00FFFF, {16384, 16384, 16384, 16384, 30}}, {100, {131}}};
+    } cases[] = {
+        {40000, {16384, 16384, 7263}}, {0x00FFFF, {16384, 16384, 16384, 16384, 30}}, {100, {131}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block);
         sbvoc_type buf = nullptr;
@@ -303,8 +308,8 @@ TEST_F(Blaster, CuesReturnWhenTheVoiceHasEnded) {
     EXPECT_EQ(host::backend().now_us(), 100000);
     play_cue_spin(buf);
     EXPECT_EQ(host::backend().now_us(), 210000);  // its voice, then the 10 ms pause
-    EXPECT_EQ(log(), (std::vector<std::string>{"0 voice start 1000 10000", "100 voice end", "100 voice start 1000 10000",
-                                               "200 voice end"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"0 voice start 1000 10000", "100 voice end",
+                                               "100 voice start 1000 10000", "200 voice end"}));
     unload_snd(buf);
 }
 

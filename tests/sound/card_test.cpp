@@ -15,10 +15,20 @@ namespace {
 // Time constants: 156 gives 10000 Hz, 206 gives 20000 Hz.
 constexpr uint8_t k10k = 156;
 
-std::vector<uint8_t> type9(uint32_t rate, uint8_t bits, uint8_t channels, uint16_t codec, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> body = {static_cast<uint8_t>(rate), static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate >> 16),
-                                 static_cast<uint8_t>(rate >> 24), bits, channels, static_cast<uint8_t>(codec),
-                                 static_cast<uint8_t>(codec >> 8), 0, 0, 0, 0};
+std::vector<uint8_t> type9(uint32_t rate, uint8_t bits, uint8_t channels, uint16_t codec,
+                           const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> body = {static_cast<uint8_t>(rate),
+                                 static_cast<uint8_t>(rate >> 8),
+                                 static_cast<uint8_t>(rate >> 16),
+                                 static_cast<uint8_t>(rate >> 24),
+                                 bits,
+                                 channels,
+                                 static_cast<uint8_t>(codec),
+                                 static_cast<uint8_t>(codec >> 8),
+                                 0,
+                                 0,
+                                 0,
+                                 0};
     body.insert(body.end(), data.begin(), data.end());
     return body;
 }
@@ -37,28 +47,65 @@ std::vector<Case> cases() {
     uint16_t tc16 = 65536 - 256000000 / 20000;
     return {
         {"sound", Blocks().sound(k10k, 100).end().bytes, 100, 10000},
-        {"sound and more of it", Blocks().sound(k10k, 100).block(2, std::vector<uint8_t>(50, 90)).end().bytes, 150, 10000},
+        {"sound and more of it",
+         Blocks().sound(k10k, 100).block(2, std::vector<uint8_t>(50, 90)).end().bytes, 150, 10000},
         {"silence", Blocks().silence(k10k, 99).end().bytes, 100, 10000},
-        {"marker and text play nothing", Blocks().block(4, {1, 0}).block(5, {'h', 'i', 0}).sound(k10k, 100).end().bytes, 100, 10000},
-        {"repeat count 2 plays three times", Blocks().repeat(2).sound(k10k, 100).repeat_end().end().bytes, 300, 10000},
-        {"repeat end without start", Blocks().sound(k10k, 100).repeat_end().end().bytes, 100, 10000},
-        {"extended stereo before a sound", Blocks().block(8, {static_cast<uint8_t>(tc16), static_cast<uint8_t>(tc16 >> 8), 0, 1})
-                                               .sound(0, 200).end().bytes, 100, 10000},
-        {"type 9 16-bit stereo", Blocks().block(9, type9(11025, 16, 2, 4, stereo16)).end().bytes, 100, 11025},
-        {"type 9 8-bit mono", Blocks().block(9, type9(8000, 8, 1, 0, std::vector<uint8_t>(80, 128))).end().bytes, 80, 8000},
-        {"type 9 unknown codec keeps its time", Blocks().block(9, type9(8000, 8, 1, 6, std::vector<uint8_t>(80, 1))).end().bytes, 80, 8000},
-        {"packed 4-bit keeps its time", Blocks().block(1, [] { std::vector<uint8_t> b = {k10k, 1}; b.insert(b.end(), 51, 7); return b; }())
-                                            .end().bytes, 101, 10000},
-        {"unknown type skipped by its length", Blocks().block(0x42, std::vector<uint8_t>(33, 0)).sound(k10k, 100).end().bytes, 100, 10000},
-        {"block past the data stops there", Blocks().sound(k10k, 100).raw({1, 0xE8, 0x03, 0, k10k, 0, 1, 2, 3}).bytes, 100, 10000},
+        {"marker and text play nothing",
+         Blocks().block(4, {1, 0}).block(5, {'h', 'i', 0}).sound(k10k, 100).end().bytes, 100,
+         10000},
+        {"repeat count 2 plays three times",
+         Blocks().repeat(2).sound(k10k, 100).repeat_end().end().bytes, 300, 10000},
+        {"repeat end without start", Blocks().sound(k10k, 100).repeat_end().end().bytes, 100,
+         10000},
+        {"extended stereo before a sound",
+         Blocks()
+             .block(8, {static_cast<uint8_t>(tc16), static_cast<uint8_t>(tc16 >> 8), 0, 1})
+             .sound(0, 200)
+             .end()
+             .bytes,
+         100, 10000},
+        {"type 9 16-bit stereo", Blocks().block(9, type9(11025, 16, 2, 4, stereo16)).end().bytes,
+         100, 11025},
+        {"type 9 8-bit mono",
+         Blocks().block(9, type9(8000, 8, 1, 0, std::vector<uint8_t>(80, 128))).end().bytes, 80,
+         8000},
+        {"type 9 unknown codec keeps its time",
+         Blocks().block(9, type9(8000, 8, 1, 6, std::vector<uint8_t>(80, 1))).end().bytes, 80,
+         8000},
+        {"packed 4-bit keeps its time",
+         Blocks()
+             .block(1,
+                    [] {
+                        std::vector<uint8_t> b = {k10k, 1};
+                        b.insert(b.end(), 51, 7);
+                        return b;
+                    }())
+             .end()
+             .bytes,
+         101, 10000},
+        {"unknown type skipped by its length",
+         Blocks().block(0x42, std::vector<uint8_t>(33, 0)).sound(k10k, 100).end().bytes, 100,
+         10000},
+        {"block past the data stops there",
+         Blocks().sound(k10k, 100).raw({1, 0xE8, 0x03, 0, k10k, 0, 1, 2, 3}).bytes, 100, 10000},
         {"block header past the data", Blocks().sound(k10k, 100).raw({1, 0x10}).bytes, 100, 10000},
         {"no end block", Blocks().sound(k10k, 100).bytes, 100, 10000},
         {"nothing at all", {}, 0, 0},
         {"end block only", Blocks().end().bytes, 0, 0},
-        {"blocks too short for their fields", Blocks().block(1, {k10k}).block(3, {1}).block(8, {1}).block(9, {1, 2}).end().bytes, 0, 0},
-        {"rate out of range", Blocks().block(9, type9(5, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 0, 0},
-        {"rate above the highest", Blocks().block(9, type9(48001, 8, 1, 0, std::vector<uint8_t>(80, 1))).silence(255, 99).end().bytes, 0, 0},
-        {"the highest rate", Blocks().block(9, type9(48000, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 80, 48000},
+        {"blocks too short for their fields",
+         Blocks().block(1, {k10k}).block(3, {1}).block(8, {1}).block(9, {1, 2}).end().bytes, 0, 0},
+        {"rate out of range",
+         Blocks().block(9, type9(5, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 0, 0},
+        {"rate above the highest",
+         Blocks()
+             .block(9, type9(48001, 8, 1, 0, std::vector<uint8_t>(80, 1)))
+             .silence(255, 99)
+             .end()
+             .bytes,
+         0, 0},
+        {"the highest rate",
+         Blocks().block(9, type9(48000, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 80,
+         48000},
     };
 }
 
@@ -96,7 +143,8 @@ TEST_F(Card, EveryBlockKindPlaysForItsLengthAndTheWordEndsAtZero) {
         EXPECT_EQ(status.load(), 0);
         std::vector<std::string> lines = log();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0], "0 voice start " + std::to_string(c.frames) + " " + std::to_string(c.rate));
+        EXPECT_EQ(lines[0],
+                  "0 voice start " + std::to_string(c.frames) + " " + std::to_string(c.rate));
         // The clock ran through the voice: its length at the stream's rate, to the microsecond.
         double seconds = c.rate ? static_cast<double>(c.frames) / c.rate : 0;
         EXPECT_NEAR(host::backend().now_us() - before, seconds * 1e6, 25);
@@ -109,7 +157,8 @@ TEST_F(Card, WalkerDecodesAndMixesChannels) {
     // 16-bit stereo: left +0.5, right -0.25 gives 0.125; 8-bit: 192 gives +0.5.
     std::vector<uint8_t> frames;
     for (int i = 0; i < 4; ++i) frames.insert(frames.end(), {0x00, 0x40, 0x00, 0xE0});
-    std::vector<uint8_t> data = Blocks().block(9, type9(8000, 16, 2, 4, frames)).sound(k10k, 2, 192).end().bytes;
+    std::vector<uint8_t> data =
+        Blocks().block(9, type9(8000, 16, 2, 4, frames)).sound(k10k, 2, 192).end().bytes;
     host::voc::Sound s = host::voc::walk(data.data(), data.size());
     ASSERT_EQ(s.runs.size(), 2u);
     EXPECT_EQ(s.runs[0].rate, 8000u);
@@ -156,7 +205,8 @@ TEST_F(Card, ForeignOrShortImagesAnswerNothing) {
     std::vector<uint8_t> foreign(64, 0x90);
     std::vector<uint8_t> short_image = host::sound_card::driver_image();
     short_image.resize(8);
-    for (uint8_t* entry : {far_copy(foreign), far_copy(short_image), static_cast<uint8_t*>(nullptr)}) {
+    for (uint8_t* entry :
+         {far_copy(foreign), far_copy(short_image), static_cast<uint8_t*>(nullptr)}) {
         host::Registers r;
         r.bx = 3;
         host::far_call(entry, r);
@@ -176,7 +226,8 @@ protected:
         o.headless = true;
         host::configure(o);
     }
-    std::shared_ptr<host::audio::Voice> voice(size_t frames, std::vector<host::audio::Voice::Loop> loops = {}) {
+    std::shared_ptr<host::audio::Voice> voice(size_t frames,
+                                              std::vector<host::audio::Voice::Loop> loops = {}) {
         auto v = std::make_shared<host::audio::Voice>();
         v->samples.assign(frames, 1000);
         v->loops = std::move(loops);

@@ -16,7 +16,8 @@ TEST(GameTones, ButtonClicksLastTenMsAndStart250MsApart) {
     std::string dir = temp_dir() + "/speaker-game";
     ::mkdir(dir.c_str(), 0755);
     std::string data = LUMORA_DATA;
-    for (const char* f : {"KENO.DAT", "KNODATA1.DAT", "KNODATA2.DAT", "KNODATA3.DAT", "KNODATA4.DAT"}) {
+    for (const char* f :
+         {"KENO.DAT", "KNODATA1.DAT", "KNODATA2.DAT", "KNODATA3.DAT", "KNODATA4.DAT"}) {
         ASSERT_EQ(std::system(("cp " + data + "/" + f + " " + dir + "/").c_str()), 0) << f;
     }
     std::string script = dir + "/script";
@@ -24,8 +25,9 @@ TEST(GameTones, ButtonClicksLastTenMsAndStart250MsApart) {
         std::ofstream s(script);
         s << "100 key 32\n2000 click 428 450\n";  // past the title, then the quit button
     }
-    std::string command = std::string(LUMORA_EXE) + " --headless --data " + dir + " --script " + script + " --log " + dir +
-                          "/events.log --audio " + dir + "/game.wav > /dev/null 2>&1";
+    std::string command = std::string(LUMORA_EXE) + " --headless --data " + dir + " --script " +
+                          script + " --log " + dir + "/events.log --audio " + dir +
+                          "/game.wav > /dev/null 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     host::wav::Sound wav;
     std::string error;

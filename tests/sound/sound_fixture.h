@@ -49,7 +49,8 @@ struct Blocks {
         return block(1, body);
     }
     Blocks& silence(uint8_t tc, uint16_t count_less_one) {
-        return block(3, {static_cast<uint8_t>(count_less_one), static_cast<uint8_t>(count_less_one >> 8), tc});
+        return block(3, {static_cast<uint8_t>(count_less_one),
+                         static_cast<uint8_t>(count_less_one >> 8), tc});
     }
     Blocks& repeat(uint16_t count) {
         return block(6, {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)});

@@ -15,15 +15,16 @@ namespace sound_test {
 
 struct ToneSpan {
     unsigned hz = 0;
-    int64_t logged_ms = 0;      // when the log says it started
-    int64_t logged_length = 0;  // ms until the next tone change
+    int64_t logged_ms = 0;          // when the log says it started
+    int64_t logged_length = 0;      // ms until the next tone change
     int64_t first = -1, last = -1;  // frames in the capture
     double length_ms() const { return (last - first + 1) / 48.0; }
     double start_ms() const { return first / 48.0; }
 };
 
 // Audible tones of the log (a tone above the hearing range, 32000 Hz, counts as a change only).
-inline std::vector<ToneSpan> tone_spans(const std::vector<std::string>& log, const std::vector<int16_t>& wav) {
+inline std::vector<ToneSpan> tone_spans(const std::vector<std::string>& log,
+                                        const std::vector<int16_t>& wav) {
     struct Change {
         int64_t ms;
         unsigned hz;
@@ -45,7 +46,8 @@ inline std::vector<ToneSpan> tone_spans(const std::vector<std::string>& log, con
         s.logged_ms = changes[i].ms;
         s.logged_length = changes[i + 1].ms - changes[i].ms;
         int64_t from = std::max<int64_t>(0, s.logged_ms * 48 - 48);
-        int64_t to = std::min<int64_t>(static_cast<int64_t>(wav.size()), changes[i + 1].ms * 48 + 48);
+        int64_t to = std::min<int64_t>(static_cast<int64_t>(wav.size()),
+                                       changes[i + 1].ms * 48 + 48);
         for (int64_t f = from; f < to; ++f) {
             if (std::abs(wav[f]) > threshold) {
                 if (s.first < 0) s.first = f;

@@ -14,7 +14,10 @@ TEST(Voices, CuesFitTheirRolesAndStartAndEndSilent) {
     struct {
         const char* file;
         double min_s, max_s;
-    } limits[] = {{"KNODATA1.DAT", 0.01, 0.08}, {"KNODATA2.DAT", 0.05, 0.2}, {"KNODATA3.DAT", 0.05, 0.2}, {"KNODATA4.DAT", 1.0, 2.0}};
+    } limits[] = {{"KNODATA1.DAT", 0.01, 0.08},
+                  {"KNODATA2.DAT", 0.05, 0.2},
+                  {"KNODATA3.DAT", 0.05, 0.2},
+                  {"KNODATA4.DAT", 1.0, 2.0}};
     std::vector<voices::Cue> cues = voices::cues();
     ASSERT_EQ(cues.size(), 4u);
     for (size_t i = 0; i < cues.size(); ++i) {
@@ -28,7 +31,8 @@ TEST(Voices, CuesFitTheirRolesAndStartAndEndSilent) {
         // takes a few samples) and dies away over its last 2 ms.
         for (size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(c.samples[k] - 128), 40) << "start " << k;
         size_t edge = static_cast<size_t>(0.002 * voices::kRate);
-        for (size_t k = 0; k < edge; ++k) EXPECT_LE(std::abs(c.samples[c.samples.size() - 1 - k] - 128), 12) << "end " << k;
+        for (size_t k = 0; k < edge; ++k)
+            EXPECT_LE(std::abs(c.samples[c.samples.size() - 1 - k] - 128), 12) << "end " << k;
         int peak = 0;
         for (uint8_t s : c.samples) peak = std::max(peak, std::abs(s - 128));
         EXPECT_LT(peak, 127);  // never clipped

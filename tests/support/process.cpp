@@ -19,17 +19,14 @@
 
 namespace test_support {
 
-std::string Ended::describe() const
-{
-    if (timed_out)
-        return "timed out";
+std::string Ended::describe() const {
+    if (timed_out) return "timed out";
     if (signal != 0)
         return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     return "status " + std::to_string(status);
 }
 
-Ended run(const std::vector<std::string>& args, const std::vector<std::string>& env, int limit_s)
-{
+Ended run(const std::vector<std::string>& args, const std::vector<std::string>& env, int limit_s) {
     std::string dir = scratch_dir();
     std::string out = dir + "/stdout", err = dir + "/stderr";
     std::fflush(nullptr);
@@ -38,8 +35,7 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int none = open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || none < 0)
-            _exit(126);
+        if (o < 0 || e < 0 || none < 0) _exit(126);
         dup2(none, 0);
         dup2(o, 1);
         dup2(e, 2);
@@ -52,8 +48,7 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
                 setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -63,10 +58,8 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
     for (;;) {
         pid_t got = waitpid(pid, &status, WNOHANG);
-        if (got == pid)
-            break;
-        if (got < 0 && errno != EINTR)
-            break;
+        if (got == pid) break;
+        if (got < 0 && errno != EINTR) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             ended.timed_out = true;
             kill(pid, SIGKILL);

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
             uint32_t want = kColours[probe_pattern(x, y)];
             uint32_t got = pixels[size_t(y) * width + x];
             if (got != want && wrong++ == 0) {
-                std::fprintf(stderr, "%s: pixel %d,%d is %06X, not %06X\n", argv[1], x, y, got, want);
+                std::fprintf(stderr, "%s: pixel %d,%d is %06X, not %06X\n", argv[1], x, y, got,
+                             want);
             }
         }
     }

@@ -15,7 +15,8 @@ int main() {
 
     uint8_t* video = host::video_memory();
     for (int y = 0; y < host::kScreenHeight; ++y) {
-        for (int x = 0; x < host::kScreenWidth; ++x) video[y * host::kScreenWidth + x] = probe_pattern(x, y);
+        for (int x = 0; x < host::kScreenWidth; ++x)
+            video[y * host::kScreenWidth + x] = probe_pattern(x, y);
     }
     host::video_changed();
 

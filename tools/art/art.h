@@ -8,13 +8,13 @@
 
 namespace art {
 
-Canvas title_picture();                 // 313 x 177, shown at (165, 120)
-std::array<Canvas, 4> board_strips();   // 440 x 84 each, numbers 1-20, 21-40, 41-60, 61-80
-Canvas side_panel();                    // 184 x 97 at (452, 4)
+Canvas title_picture();                // 313 x 177, shown at (165, 120)
+std::array<Canvas, 4> board_strips();  // 440 x 84 each, numbers 1-20, 21-40, 41-60, 61-80
+Canvas side_panel();                   // 184 x 97 at (452, 4)
 // The push buttons, 40 x 40: PLAY, quit, coin, max-bet, erase (the file's order).
 enum class Button { play, quit, coin, max_bet, erase };
 Canvas button(Button which);
-Canvas icon(int size);                  // size x size, for the desktop and the window
+Canvas icon(int size);  // size x size, for the desktop and the window
 
 // A keno ball with its number, `radius` pixels, centred at (cx, cy).
 void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);

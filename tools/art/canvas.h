@@ -12,8 +12,22 @@ namespace art {
 
 // Colour indices of the default palette.
 enum Colour : uint8_t {
-    black, blue, green, cyan, red, magenta, brown, light_grey,
-    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    light_grey,
+    dark_grey,
+    light_blue,
+    light_green,
+    light_cyan,
+    light_red,
+    light_magenta,
+    yellow,
+    white
 };
 
 // Which pixels a shape covers, before it is given colours.

@@ -12,40 +12,40 @@ namespace {
 // The name's letters as strokes on a centre line `h` pixels tall; returns the advance.
 double letter(Strokes& s, char c, double x, double h) {
     switch (c) {
-        case 'L': {
-            double w = 0.55 * h;
-            s.line(x, 0, x, h).line(x, h, x + w, h);
-            return w;
-        }
-        case 'U': {
-            double w = 0.7 * h, r = w / 2;
-            s.line(x, 0, x, h - r).arc(x + r, h - r, r, 180, 360).line(x + w, 0, x + w, h - r);
-            return w;
-        }
-        case 'M': {
-            double w = 0.9 * h;
-            s.line(x, h, x, 0).line(x, 0, x + w / 2, 0.62 * h);
-            s.line(x + w / 2, 0.62 * h, x + w, 0).line(x + w, 0, x + w, h);
-            return w;
-        }
-        case 'O': {
-            double w = 0.78 * h, r = w / 2;
-            s.arc(x + r, r, r, 0, 180).line(x, r, x, h - r).arc(x + r, h - r, r, 180, 360);
-            s.line(x + w, r, x + w, h - r);
-            return w;
-        }
-        case 'R': {
-            double w = 0.66 * h, b = 0.26 * h;
-            s.line(x, h, x, 0).line(x, 0, x + w - b, 0).arc(x + w - b, b, b, -90, 90);
-            s.line(x + w - b, 2 * b, x, 2 * b).line(x + 0.42 * w, 2 * b, x + w, h);
-            return w;
-        }
-        case 'A': {
-            double w = 0.84 * h;
-            s.line(x, h, x + w / 2, 0).line(x + w / 2, 0, x + w, h);
-            s.line(x + 0.2 * w, 0.72 * h, x + 0.8 * w, 0.72 * h);
-            return w;
-        }
+    case 'L': {
+        double w = 0.55 * h;
+        s.line(x, 0, x, h).line(x, h, x + w, h);
+        return w;
+    }
+    case 'U': {
+        double w = 0.7 * h, r = w / 2;
+        s.line(x, 0, x, h - r).arc(x + r, h - r, r, 180, 360).line(x + w, 0, x + w, h - r);
+        return w;
+    }
+    case 'M': {
+        double w = 0.9 * h;
+        s.line(x, h, x, 0).line(x, 0, x + w / 2, 0.62 * h);
+        s.line(x + w / 2, 0.62 * h, x + w, 0).line(x + w, 0, x + w, h);
+        return w;
+    }
+    case 'O': {
+        double w = 0.78 * h, r = w / 2;
+        s.arc(x + r, r, r, 0, 180).line(x, r, x, h - r).arc(x + r, h - r, r, 180, 360);
+        s.line(x + w, r, x + w, h - r);
+        return w;
+    }
+    case 'R': {
+        double w = 0.66 * h, b = 0.26 * h;
+        s.line(x, h, x, 0).line(x, 0, x + w - b, 0).arc(x + w - b, b, b, -90, 90);
+        s.line(x + w - b, 2 * b, x, 2 * b).line(x + 0.42 * w, 2 * b, x + w, h);
+        return w;
+    }
+    case 'A': {
+        double w = 0.84 * h;
+        s.line(x, h, x + w / 2, 0).line(x + w / 2, 0, x + w, h);
+        s.line(x + 0.2 * w, 0.72 * h, x + 0.8 * w, 0.72 * h);
+        return w;
+    }
     }
     return 0;
 }
@@ -61,19 +61,26 @@ void panel_frame(Canvas& c, uint8_t face) {
 void centred_text(Canvas& c, int y, const std::string& s, uint8_t colour, int scale,
                   int shadow = -1) {
     int x = (c.width() - Canvas::text_width(s, scale)) / 2;
-    if (shadow >= 0) c.text(x + scale / 2 + 1, y + scale / 2 + 1, s, static_cast<uint8_t>(shadow), scale);
+    if (shadow >= 0)
+        c.text(x + scale / 2 + 1, y + scale / 2 + 1, s, static_cast<uint8_t>(shadow), scale);
     c.text(x, y, s, colour, scale);
 }
 
 // A light colour of a ball's band and its dark side.
 uint8_t dark_of(uint8_t light) {
     switch (light) {
-        case light_red: return red;
-        case yellow: return brown;
-        case light_green: return green;
-        case light_blue: return blue;
-        case light_magenta: return magenta;
-        case light_cyan: return cyan;
+    case light_red:
+        return red;
+    case yellow:
+        return brown;
+    case light_green:
+        return green;
+    case light_blue:
+        return blue;
+    case light_magenta:
+        return magenta;
+    case light_cyan:
+        return cyan;
     }
     return dark_grey;
 }
@@ -103,9 +110,9 @@ void draw_name(Canvas& canvas, int x, int y, int height, int depth) {
     canvas.paint(solid, x, y, brown);
     Mask edge = face.ring();
     canvas.paint(edge, x, y, black);
-    canvas.paint_bands(face, x, y,
-                       {white, yellow, yellow, yellow, yellow, yellow, light_red, yellow,
-                        yellow, yellow});
+    canvas.paint_bands(
+        face, x, y,
+        {white, yellow, yellow, yellow, yellow, yellow, light_red, yellow, yellow, yellow});
 }
 
 void keno_ball(Canvas& c, double cx, double cy, double radius, int number, uint8_t band) {
@@ -137,8 +144,7 @@ Canvas title_picture() {
     draw_name(c, (c.width() - width - 4) / 2, 12, 50, 4);
     centred_text(c, 72, "THE KENO GAME", light_cyan, 1);
     const int numbers[] = {7, 18, 33, 42, 59, 80};
-    const uint8_t bands[] = {light_red, yellow, light_green, light_blue, light_magenta,
-                             light_cyan};
+    const uint8_t bands[] = {light_red, yellow, light_green, light_blue, light_magenta, light_cyan};
     for (int i = 0; i < 6; ++i) keno_ball(c, 37 + i * 48, 110, 22, numbers[i], bands[i]);
     centred_text(c, 146, "PRESS ANY KEY TO PLAY", white, 2, black);
     return c;
@@ -171,53 +177,53 @@ Canvas button(Button which) {
         c.text((40 - Canvas::text_width(s)) / 2, y, s, colour);
     };
     switch (which) {
-        case Button::play: {
-            Mask arrow(40, 40);
-            for (int y = 6; y <= 24; ++y)
-                for (int x = 14; x <= 14 + (9 - std::abs(y - 15)) * 14 / 9; ++x) arrow.set(x, y);
-            c.paint(arrow.ring(), 0, 0, black);
-            c.paint(arrow, 0, 0, light_green);
-            label(28, "PLAY", black);
-            break;
+    case Button::play: {
+        Mask arrow(40, 40);
+        for (int y = 6; y <= 24; ++y)
+            for (int x = 14; x <= 14 + (9 - std::abs(y - 15)) * 14 / 9; ++x) arrow.set(x, y);
+        c.paint(arrow.ring(), 0, 0, black);
+        c.paint(arrow, 0, 0, light_green);
+        label(28, "PLAY", black);
+        break;
+    }
+    case Button::quit: {
+        Mask cross(40, 40);
+        Strokes(2.2).line(13, 8, 27, 22).line(27, 8, 13, 22).render(cross);
+        c.paint(cross.ring(), 0, 0, black);
+        c.paint(cross, 0, 0, light_red);
+        label(28, "QUIT", black);
+        break;
+    }
+    case Button::coin: {
+        c.disc(20, 15, 11, black);
+        c.disc(20, 15, 10, brown);
+        c.disc(19.5, 14.5, 8.6, yellow);
+        c.text(20 - Canvas::text_width("+1") / 2, 12, "+1", brown);
+        label(29, "COIN", black);
+        break;
+    }
+    case Button::max_bet: {
+        for (int i = 0; i < 4; ++i) {
+            int y = 14 - i * 3;
+            c.fill(11, y - 1, 28, y + 2, black);
+            c.fill(12, y, 27, y + 1, yellow);
+            c.fill(12, y + 1, 27, y + 1, brown);
         }
-        case Button::quit: {
-            Mask cross(40, 40);
-            Strokes(2.2).line(13, 8, 27, 22).line(27, 8, 13, 22).render(cross);
-            c.paint(cross.ring(), 0, 0, black);
-            c.paint(cross, 0, 0, light_red);
-            label(28, "QUIT", black);
-            break;
-        }
-        case Button::coin: {
-            c.disc(20, 15, 11, black);
-            c.disc(20, 15, 10, brown);
-            c.disc(19.5, 14.5, 8.6, yellow);
-            c.text(20 - Canvas::text_width("+1") / 2, 12, "+1", brown);
-            label(29, "COIN", black);
-            break;
-        }
-        case Button::max_bet: {
-            for (int i = 0; i < 4; ++i) {
-                int y = 14 - i * 3;
-                c.fill(11, y - 1, 28, y + 2, black);
-                c.fill(12, y, 27, y + 1, yellow);
-                c.fill(12, y + 1, 27, y + 1, brown);
-            }
-            label(20, "MAX", black);
-            label(28, "BET", black);
-            break;
-        }
-        case Button::erase: {
-            Mask turn(40, 40);
-            Strokes(1.6).arc(20, 15, 8, 120, 420).render(turn);
-            // the arrow head at the arc's start, pointing along it
-            for (int i = 0; i < 6; ++i)
-                for (int x = 9 - i; x <= 9 + i; ++x) turn.set(x, 6 + i);
-            c.paint(turn.ring(), 0, 0, black);
-            c.paint(turn, 0, 0, light_blue);
-            label(28, "ERASE", black);
-            break;
-        }
+        label(20, "MAX", black);
+        label(28, "BET", black);
+        break;
+    }
+    case Button::erase: {
+        Mask turn(40, 40);
+        Strokes(1.6).arc(20, 15, 8, 120, 420).render(turn);
+        // the arrow head at the arc's start, pointing along it
+        for (int i = 0; i < 6; ++i)
+            for (int x = 9 - i; x <= 9 + i; ++x) turn.set(x, 6 + i);
+        c.paint(turn.ring(), 0, 0, black);
+        c.paint(turn, 0, 0, light_blue);
+        label(28, "ERASE", black);
+        break;
+    }
     }
     return c;
 }
@@ -228,8 +234,8 @@ Canvas icon(int size) {
     const double k = size / 128.0;
     Canvas c(size, size, blue);
     c.box(0, 0, size - 1, size - 1, black);
-    c.bevel(1, 1, size - 2, size - 2, std::max(1, static_cast<int>(std::lround(2 * k))),
-            light_cyan, black);
+    c.bevel(1, 1, size - 2, size - 2, std::max(1, static_cast<int>(std::lround(2 * k))), light_cyan,
+            black);
     keno_ball(c, 40 * k, 44 * k, 26 * k, 18, yellow);
     keno_ball(c, 90 * k, 50 * k, 24 * k, 42, light_green);
     keno_ball(c, 62 * k, 86 * k, 34 * k, 7, light_red);

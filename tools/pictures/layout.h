@@ -60,12 +60,9 @@ struct TextArea {
     int left, top, right, bottom;  // inclusive
 };
 constexpr TextArea kTextAreas[] = {
-    {"the prompt line", 60, 347, 403, 354},
-    {"the coin readout", 8, 362, 90, 369},
-    {"the credit readout", 8, 375, 132, 382},
-    {"the win readout", 185, 375, 282, 382},
-    {"the hit readout", 375, 375, 435, 382},
-    {"the payoff chart", 470, 105, 621, 472},
+    {"the prompt line", 60, 347, 403, 354},   {"the coin readout", 8, 362, 90, 369},
+    {"the credit readout", 8, 375, 132, 382}, {"the win readout", 185, 375, 282, 382},
+    {"the hit readout", 375, 375, 435, 382},  {"the payoff chart", 470, 105, 621, 472},
 };
 
 }  // namespace pictures

@@ -16,7 +16,9 @@
 namespace pictures {
 namespace fs = std::filesystem;
 
-uint32_t rgb_of(int index) { return host::ega_rgb(host::kDefaultPalette[index & 15]); }
+uint32_t rgb_of(int index) {
+    return host::ega_rgb(host::kDefaultPalette[index & 15]);
+}
 
 int index_of(uint32_t rgb) {
     for (int i = 0; i < 16; ++i)
@@ -59,8 +61,9 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()),
-                           static_cast<std::streamsize>(bytes.size()));
+        if (out)
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         if (!out || !out.flush()) {
             error = path + ": cannot write it (" + std::strerror(errno) +
                     "); check that its folder exists and is writable";
@@ -97,8 +100,9 @@ bool read_png(const std::string& path, image_block::Picture& picture, std::strin
     std::vector<uint32_t> rgb;
     std::string why;
     if (!host::png::read_rgb(path, width, height, rgb, why)) {
-        error = path + ": cannot read it (" + why + "); unpack a KENO.DAT to see the pictures "
-                       "it needs";
+        error = path + ": cannot read it (" + why +
+                "); unpack a KENO.DAT to see the pictures "
+                "it needs";
         return false;
     }
     image_block::Picture read;
@@ -184,8 +188,7 @@ bool screens(const std::string& dat, const std::string& dir, std::string& error)
         image_block::Picture screen{kScreenWidth, kScreenHeight, std::move(pixels)};
         return write_png((fs::path(dir) / name).string(), screen, error);
     };
-    return write("title.png", title_screen(blocks)) &&
-           write("playing.png", playing_screen(blocks));
+    return write("title.png", title_screen(blocks)) && write("playing.png", playing_screen(blocks));
 }
 
 int check_file(const std::string& dat, std::ostream& out, std::ostream& err) {

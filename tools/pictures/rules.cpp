@@ -33,11 +33,11 @@ void put(std::vector<uint8_t>& screen, std::vector<int8_t>* owner, const image_b
 // One area of the playing screen as the game's floodfill sees it: the pixels reached from a seed
 // through side-by-side neighbours that are not the border colour, inside the screen.
 struct Area {
-    int number = 0;           // the number whose fill point found it first
-    bool tens = false;        // ... and which of its fill points
-    bool escapes = false;     // reaches outside that number's click box
-    int out_x = 0, out_y = 0; // the first such pixel
-    int stray = -1;           // a colour other than white inside, or -1
+    int number = 0;            // the number whose fill point found it first
+    bool tens = false;         // ... and which of its fill points
+    bool escapes = false;      // reaches outside that number's click box
+    int out_x = 0, out_y = 0;  // the first such pixel
+    int stray = -1;            // a colour other than white inside, or -1
     int stray_x = 0, stray_y = 0;
 };
 
@@ -94,7 +94,9 @@ private:
 };
 
 // The board strip that draws number n.
-int strip_of(int number) { return 1 + (number - 1) / 20; }
+int strip_of(int number) {
+    return 1 + (number - 1) / 20;
+}
 
 void check_board(const Blocks& blocks, const std::vector<uint8_t>& screen,
                  std::vector<std::string>& faults) {
@@ -127,8 +129,9 @@ void check_board(const Blocks& blocks, const std::vector<uint8_t>& screen,
                                      point(area.stray_x, area.stray_y) +
                                      "; inside its black outline a digit must be all white");
             } else if (area.number == n) {
-                faults.push_back(who + ": the tens and units digits share one inside; "
-                                       "part them with black (colour 0)");
+                faults.push_back(who +
+                                 ": the tens and units digits share one inside; "
+                                 "part them with black (colour 0)");
             } else {
                 faults.push_back(who + ": its inside is joined to that of number " +
                                  std::to_string(area.number) +
@@ -148,8 +151,8 @@ void check_text_areas(const std::vector<uint8_t>& screen, const std::vector<int8
                 if (screen[at] == kBackground) continue;
                 found = true;
                 faults.push_back(area.what + std::string(" ") + point(area.left, area.top) + "-" +
-                                 point(area.right, area.bottom) + " must stay red: " +
-                                 block_name(owner[at]) + " puts colour " +
+                                 point(area.right, area.bottom) +
+                                 " must stay red: " + block_name(owner[at]) + " puts colour " +
                                  std::to_string(screen[at]) + " at " + point(x, y));
             }
     }
@@ -161,21 +164,22 @@ std::string shape_fault(int index, int width, int height) {
     int bytes = (width + 7) / 8;
     std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     switch (kBlockTable[index].kind) {
-        case Kind::title:
-            if (bytes * height == 7080 && width <= kTitleMaxWidth && height <= kTitleMaxHeight)
-                return "";
-            return size + "; the title picture must have (W + 7) / 8 x H = 7080 with W at most " +
-                   "475 and H at most 360 (e.g. 472 x 120) to fit on the screen from (165, 120)";
-        case Kind::strip:
-            if (bytes == kStripBytes && height == kStripHeight) return "";
-            return size + "; a board strip must be 84 rows high and 433 to 440 pixels wide";
-        case Kind::panel:
-            if (bytes == kPanelBytes && height == kPanelHeight) return "";
-            return size + "; the side panel must be 97 rows high (y = 4 to 100, above the payoff "
-                          "chart) and 177 to 184 pixels wide";
-        case Kind::button:
-            if (width == kButtonSide && height == kButtonSide) return "";
-            return size + "; a button must be 40 x 40 pixels";
+    case Kind::title:
+        if (bytes * height == 7080 && width <= kTitleMaxWidth && height <= kTitleMaxHeight)
+            return "";
+        return size + "; the title picture must have (W + 7) / 8 x H = 7080 with W at most " +
+               "475 and H at most 360 (e.g. 472 x 120) to fit on the screen from (165, 120)";
+    case Kind::strip:
+        if (bytes == kStripBytes && height == kStripHeight) return "";
+        return size + "; a board strip must be 84 rows high and 433 to 440 pixels wide";
+    case Kind::panel:
+        if (bytes == kPanelBytes && height == kPanelHeight) return "";
+        return size +
+               "; the side panel must be 97 rows high (y = 4 to 100, above the payoff "
+               "chart) and 177 to 184 pixels wide";
+    case Kind::button:
+        if (width == kButtonSide && height == kButtonSide) return "";
+        return size + "; a button must be 40 x 40 pixels";
     }
     return "";
 }
@@ -212,8 +216,8 @@ Blocks read_blocks(const uint8_t* data, size_t size, std::vector<std::string>& f
 
 std::vector<uint8_t> title_screen(const Blocks& blocks) {
     std::vector<uint8_t> screen(kScreenWidth * kScreenHeight, kBackground);
-    if (blocks.shaped[0]) put(screen, nullptr, blocks.picture[0], kBlockTable[0].x,
-                              kBlockTable[0].y, 0);
+    if (blocks.shaped[0])
+        put(screen, nullptr, blocks.picture[0], kBlockTable[0].x, kBlockTable[0].y, 0);
     return screen;
 }
 

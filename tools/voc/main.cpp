@@ -41,9 +41,11 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
 }
 
 // A voice file's data blocks: from the offset its header names (26 in every file we write).
-bool load_voc(const std::string& path, std::vector<uint8_t>& bytes, size_t& data, std::string& error) {
+bool load_voc(const std::string& path, std::vector<uint8_t>& bytes, size_t& data,
+              std::string& error) {
     if (!read_file(path, bytes, error)) return false;
-    if (bytes.size() < host::voc::kHeaderSize || std::memcmp(bytes.data(), host::voc::kHeader, 20) != 0) {
+    if (bytes.size() < host::voc::kHeaderSize ||
+        std::memcmp(bytes.data(), host::voc::kHeader, 20) != 0) {
         error = "not a voice file (no \"Creative Voice File\" header)";
         return false;
     }
@@ -79,9 +81,9 @@ int tovoc(const std::string& in, const std::string& out) {
     std::string error;
     if (!host::wav::read(in, wav, error)) return fail("cannot read '" + in + "': " + error);
     if (wav.rate < host::voc::kMinRate || wav.rate > host::voc::kMaxRate)
-        return fail("'" + in + "' is sampled at " + std::to_string(wav.rate) + " Hz; the game plays " +
-                    std::to_string(host::voc::kMinRate) + " to " + std::to_string(host::voc::kMaxRate) +
-                    " Hz, so resample it first");
+        return fail("'" + in + "' is sampled at " + std::to_string(wav.rate) +
+                    " Hz; the game plays " + std::to_string(host::voc::kMinRate) + " to " +
+                    std::to_string(host::voc::kMaxRate) + " Hz, so resample it first");
     std::vector<uint8_t> samples(wav.samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         long v = std::lround(wav.samples[i] / 256.0) + 128;
@@ -91,7 +93,8 @@ int tovoc(const std::string& in, const std::string& out) {
     std::vector<uint8_t> file;
     bool exact = false;
     for (unsigned tc = 0; tc < 256 && !exact; ++tc) {
-        if (host::voc::rate_of(static_cast<uint8_t>(tc)) == wav.rate && 1000000u % (256 - tc) == 0) {
+        if (host::voc::rate_of(static_cast<uint8_t>(tc)) == wav.rate &&
+            1000000u % (256 - tc) == 0) {
             file = host::voc::encode(samples, static_cast<uint8_t>(tc));
             exact = true;
         }
@@ -111,7 +114,8 @@ int info(const std::string& path) {
     std::string error;
     if (!load_voc(path, bytes, data, error)) return fail("cannot read '" + path + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
-    std::string line = path + ": VOC " + std::to_string(bytes[23]) + "." + std::to_string(bytes[22]) + ":";
+    std::string line = path + ": VOC " + std::to_string(bytes[23]) + "." +
+                       std::to_string(bytes[22]) + ":";
     for (size_t i = 0; i < sound.blocks.size(); ++i) line += (i ? ", " : " ") + sound.blocks[i];
     if (sound.blocks.empty()) line += " no blocks";
     if (!sound.stopped.empty()) line += " (stopped: " + sound.stopped + ")";

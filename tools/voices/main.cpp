@@ -26,7 +26,9 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
         code = errno;
     }
     if (!ok) {
-        std::fprintf(stderr, "lumora-voices: cannot write '%s': %s; check that the directory exists and can be written\n",
+        std::fprintf(stderr,
+                     "lumora-voices: cannot write '%s': %s; check that the directory exists and "
+                     "can be written\n",
                      path.c_str(), std::strerror(code));
     }
     return ok;
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
     }
     if (dir.back() != '/') dir += '/';
     for (const voices::Cue& cue : voices::cues()) {
-        if (!write_file(dir + cue.file, host::voc::encode(cue.samples, voices::kTimeConstant))) return 1;
+        if (!write_file(dir + cue.file, host::voc::encode(cue.samples, voices::kTimeConstant)))
+            return 1;
     }
     return 0;
 }

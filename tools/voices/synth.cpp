@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 
-size_t frames(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
+size_t frames(double seconds) {
+    return static_cast<size_t>(std::lround(seconds * kRate));
+}
 
 // A small deterministic noise source, -1..1.
 struct Noise {
@@ -49,8 +51,8 @@ std::vector<uint8_t> to_u8(const std::vector<double>& s) {
 
 // A tone of harmonics `amps` (1st, 2nd, ...) on a frequency that glides from f0 to f1.
 void add_tone(std::vector<double>& s, size_t start, double length, double f0, double f1,
-              const std::vector<double>& amps, double gain, double attack, double tau, double release,
-              double vibrato = 0) {
+              const std::vector<double>& amps, double gain, double attack, double tau,
+              double release, double vibrato = 0) {
     size_t n = frames(length);
     if (s.size() < start + n) s.resize(start + n, 0.0);
     double phase = 0;
@@ -119,12 +121,16 @@ std::vector<uint8_t> fanfare() {
     // Headroom: the chord's peaks stay below full scale.
     double peak = 0;
     for (double v : s) peak = std::max(peak, std::fabs(v));
-    if (peak > 0.9) for (double& v : s) v *= 0.9 / peak;
+    if (peak > 0.9)
+        for (double& v : s) v *= 0.9 / peak;
     return to_u8(s);
 }
 
 std::vector<Cue> cues() {
-    return {{"KNODATA1.DAT", click()}, {"KNODATA2.DAT", pick()}, {"KNODATA3.DAT", unpick()}, {"KNODATA4.DAT", fanfare()}};
+    return {{"KNODATA1.DAT", click()},
+            {"KNODATA2.DAT", pick()},
+            {"KNODATA3.DAT", unpick()},
+            {"KNODATA4.DAT", fanfare()}};
 }
 
 }  // namespace voices
