@@ -46,7 +46,8 @@ tests/web/run.sh build build-web || status=1
 (cd build-fuzz && ctest --output-on-failure -j"$jobs") || status=1
 # The sanitized whole-program runs are the ASan build's; here every other test, threads and all,
 # but the voice latency test, a measure of time that the sanitizer's slowness would distort.
-(cd build-tsan && env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp \
+tsan_options=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
+(cd build-tsan && env TSAN_OPTIONS=$tsan_options \
   ctest --output-on-failure -j"$jobs" -LE 'hardening|soak|whole_game' -E VoiceLatency) || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.
