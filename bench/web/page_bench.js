@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless Chromium from localhost: the time from navigation to the title screen
 // drawn with the program waiting for a key (median of fresh loads), and the CPU the tab takes
 // while the game waits for input (the renderer's main thread, from the DevTools protocol's task

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the web back end, in the program's own scope: the data files, the yields,
 // the canvas, the audio output. The page (index.html) hands in its elements through Module.page.
 var Lumora = (function () {

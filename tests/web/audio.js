@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sounds in a stretch of the machine's audio stream (48000 Hz mono 16-bit samples): each a
 // run of sound with no silence of 5 ms or more inside, with its length in frames and its number
 // of zero crossings, which tells its pitch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless Chromium for the web tests and benchmarks: the system's browser (CHROMIUM, else
 // `chromium` on the PATH), a fresh profile each time, driven through the DevTools protocol.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless Chromium against the native headless runner: a real key and real mouse
 // clicks on the canvas play whole games; the canvas, read back through the palette, must show
 // what the native runner's screen dumps show for the same inputs at the same times and clock,
