@@ -36,20 +36,29 @@ async function launch() {
   const browser = await puppeteer.launch({executablePath: findChromium(), args, headless: true,
                                           pipe: true, userDataDir: profile,
                                           protocolTimeout: 60000});
+  // A browser that does not end within ten seconds of being asked is killed.
   const close = browser.close.bind(browser);
   browser.close = async () => {
-    await close();
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(resolve, 10000, 'late'); });
+    if ((await Promise.race([close().catch(() => {}), late])) === 'late') browser.process()?.kill('SIGKILL');
+    clearTimeout(timer);
     fs.rmSync(profile, {recursive: true, force: true});
   };
   return browser;
 }
 
-// Serves `dir` on a free port of 127.0.0.1; resolves to {url, close}.
+// Serves `dir` on a free port of 127.0.0.1; resolves to {url, close}. Closing drops every
+// connection at once: Chromium opens spare ones ahead of any request, and a server that waits
+// for those waits until the browser gives them up (a minute, or for ever while it runs).
 async function serveDir(dir) {
   const server = await serve(dir, 0);
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 

@@ -320,15 +320,24 @@ test('a page opened from file:// says to serve it', async (context) => {
       const started = Date.now();
       // Each case in a browser of its own: nothing shared, and a browser that fails takes one
       // case with it.
-      const browser = await launch();
+      // A case that hangs fails by itself after three minutes (a whole game takes one).
+      let timer;
+      const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error('it did not end within 180 s')), 180000);
+      });
+      let browser = null;
       try {
-        await c.body(await browser.createBrowserContext(), server.url);
+        await Promise.race([(async () => {
+          browser = await launch();
+          await c.body(await browser.createBrowserContext(), server.url);
+        })(), late]);
         console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
       } catch (e) {
         ++failed;
         console.log(`FAIL  ${c.name}\n      ${e.message}`);
       }
-      await browser.close().catch(() => {});
+      clearTimeout(timer);
+      if (browser) await browser.close();
     }
   } finally {
     await server.close();
