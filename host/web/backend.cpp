@@ -31,7 +31,9 @@
 #include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
-EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
+EM_ASYNC_JS(void, lumora_js_sleep, (double ms, int on_audio), {
+    await Lumora.sleep(ms, on_audio != 0);
+});
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
@@ -210,17 +212,20 @@ public:
         deliver();
         if (page_us() - last_yield_us_ < kLongestRunUs) return;
         present_if_due();
-        sleep(0, true);
+        sleep(0, Sleep::pause);
     }
 
     void idle() override {
         lag_us_ = 0;
-        if (audio_running_ && origin_us_ != measured_origin_us_) use_measured_origin();
+        follow_audio_clock();
         deliver();
         present_if_due();
         lumora_js_set_waiting(!frame_pending() && inputs().empty());
         int64_t now = page_us();
-        sleep(next_wake(now + kQuietWaitUs) - now, false);
+        sleep(next_wake(now + kQuietWaitUs) - now, Sleep::poll);
+        // The input that ended the sleep may start a sound at once: place it by the audio
+        // clock as it stands now.
+        follow_audio_clock();
         deliver();
         present_if_due();
     }
@@ -238,7 +243,7 @@ public:
             present_if_due();
             int64_t now = page_us();
             if (now >= end_us) break;
-            sleep(next_wake(end_us) - now, true);
+            sleep(next_wake(end_us) - now, Sleep::pause);
         }
         lag_us_ = std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs);
     }
@@ -247,7 +252,7 @@ public:
         deliver();
         present_if_due();
         int64_t now = page_us();
-        sleep(next_wake(now + kBusySleepUs) - now, false);
+        sleep(next_wake(now + kBusySleepUs) - now, Sleep::voice_wait);
     }
 
     // The audio callback: the next `frames` frames of the stream for the page to play.
@@ -275,6 +280,9 @@ public:
 private:
     // Sounds are placed by the origin; moving it while a tone sounds would change the tone's
     // length, so it moves only while the program waits for input, between its sounds.
+    void follow_audio_clock() {
+        if (audio_running_ && origin_us_ != measured_origin_us_) use_measured_origin();
+    }
     void use_measured_origin() {
         origin_us_ = measured_origin_us_;
         audio::set_origin(origin_us_, static_cast<int64_t>(lumora_js_audio_latency_frames()));
@@ -371,16 +379,20 @@ private:
         next_frame_us_ = base + kFramePeriodUs;
     }
 
-    // Yields to the browser for up to `us` microseconds; input ends the sleep early. A `precise`
-    // sleep (a pause the program asked for) sleeps whole milliseconds only and leaves the rest to
-    // the caller's next round, which yields without a timer.
-    void sleep(int64_t us, bool precise) {
+    // What a sleep is for. A pause the program asked for sleeps whole milliseconds only and
+    // leaves the rest to the caller's next round, which yields without a timer; a poll rounds
+    // up. Input ends any sleep early; an audio callback ends only a voice wait's, as it may
+    // change the voice's status.
+    enum class Sleep { pause, poll, voice_wait };
+
+    // Yields to the browser for up to `us` microseconds.
+    void sleep(int64_t us, Sleep kind) {
         // The program's last destructors may still ask for input: no yield from inside exit.
         if (exiting()) return;
         if (us < 0) us = 0;
-        double ms = precise ? static_cast<double>(us / 1000)
-                            : static_cast<double>((us + 999) / 1000);
-        lumora_js_sleep(ms);
+        double ms = kind == Sleep::pause ? static_cast<double>(us / 1000)
+                                         : static_cast<double>((us + 999) / 1000);
+        lumora_js_sleep(ms, kind == Sleep::voice_wait ? 1 : 0);
         last_yield_us_ = page_us();
     }
 

@@ -31,20 +31,23 @@ var Lumora = (function () {
   var hops = [];
   channel.port1.onmessage = function () { var f = hops.shift(); if (f) f(); };
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
-  var wakeUp = null;
+  var wakeUp = null, wakeOnAudio = false;
 
-  function sleep(ms) {
+  // Input ends any sleep; the audio callback ends only one that waits on what audio changes (a
+  // voice's status), so that a game waiting for input is not run at every callback.
+  function sleep(ms, onAudio) {
     return new Promise(function (resolve) {
       hop(function () {
         if (!(ms > 0)) { resolve(); return; }
         var timer = 0;
+        wakeOnAudio = !!onAudio;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
     });
   }
-  // Input or audio that the program may be waiting for has arrived.
   function wake() { if (wakeUp) wakeUp(); }
+  function audioPlayed() { if (wakeOnAudio) wake(); }
 
   // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
   // whichever yield it ended in; it is no error.
@@ -102,7 +105,7 @@ var Lumora = (function () {
         var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + out.length);
         for (var i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
         if (capture) capture.push(new Int16Array(samples));
-        wake();
+        audioPlayed();
       };
       node.connect(audio.destination);
     }
