@@ -217,15 +217,11 @@ public:
 
     void idle() override {
         lag_us_ = 0;
-        follow_audio_clock();
         deliver();
         present_if_due();
         lumora_js_set_waiting(!frame_pending() && inputs().empty());
         int64_t now = page_us();
         sleep(next_wake(now + kQuietWaitUs) - now, Sleep::poll);
-        // The input that ended the sleep may start a sound at once: place it by the audio
-        // clock as it stands now.
-        follow_audio_clock();
         deliver();
         present_if_due();
     }
@@ -262,32 +258,26 @@ public:
         // played. Requests come late, by however long the page was busy, but never early: the
         // earliest one tells best, and a slow rise follows an audio clock a little slower than
         // the page's. The program's clock lags the page's by up to kMaxLagUs: the latency
-        // covers that.
+        // covers that. The sounds take up a new placing only while nothing sounds, so that a
+        // tone lasts its length in frames even when the program polls for input during it.
         int64_t measured = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
         if (!audio_running_ || measured < measured_origin_us_) {
             measured_origin_us_ = measured;
         } else {
             measured_origin_us_ += (measured - measured_origin_us_) / 512;
         }
-        if (!audio_running_) {
+        const auto latency = static_cast<int64_t>(lumora_js_audio_latency_frames());
+        if (audio_running_) {
+            audio::set_origin_if_silent(measured_origin_us_, latency);
+        } else {
             audio_running_ = true;
-            use_measured_origin();
+            audio::set_origin(measured_origin_us_, latency);
         }
         audio::render(audio_buffer_.data(), frames);
         return audio_buffer_.data();
     }
 
 private:
-    // Sounds are placed by the origin; moving it while a tone sounds would change the tone's
-    // length, so it moves only while the program waits for input, between its sounds.
-    void follow_audio_clock() {
-        if (audio_running_ && origin_us_ != measured_origin_us_) use_measured_origin();
-    }
-    void use_measured_origin() {
-        origin_us_ = measured_origin_us_;
-        audio::set_origin(origin_us_, static_cast<int64_t>(lumora_js_audio_latency_frames()));
-    }
-
     int64_t page_us() const {
         return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
     }
@@ -405,7 +395,6 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<int16_t> audio_buffer_;
     bool audio_running_ = false;
-    int64_t origin_us_ = 0;           // in use
     int64_t measured_origin_us_ = 0;  // as the audio callbacks tell it
     int64_t lag_us_ = 0;
     int64_t silent_origin_us_ = 0;
