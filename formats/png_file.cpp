@@ -20,6 +20,33 @@ bool size_fits(int width, int height, std::string& error) {
     return false;
 }
 
+// libpng's simplified interface wants its image head zeroed but for the version.
+png_image blank_image() {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    return image;
+}
+
+png_image image_to_write(int width, int height, png_uint_32 format) {
+    png_image image = blank_image();
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format;
+    return image;
+}
+
+// 0x00RRGGBB colours as the bytes R, G, B of each in turn.
+std::vector<uint8_t> rgb_bytes(const uint32_t* colours, size_t count) {
+    std::vector<uint8_t> bytes(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        bytes[3 * i] = static_cast<uint8_t>(colours[i] >> 16);
+        bytes[3 * i + 1] = static_cast<uint8_t>(colours[i] >> 8);
+        bytes[3 * i + 2] = static_cast<uint8_t>(colours[i]);
+    }
+    return bytes;
+}
+
 bool write(png_image& image, const std::string& path, const void* pixels, const void* colourmap,
            std::string& error, files::WholeFile::Mode mode) {
     files::WholeFile file;
@@ -41,18 +68,8 @@ bool write(png_image& image, const std::string& path, const void* pixels, const 
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
                std::string& error, files::WholeFile::Mode mode) {
     if (!size_fits(width, height, error)) return false;
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb = rgb_bytes(pixels, static_cast<size_t>(width) * height);
+    png_image image = image_to_write(width, height, PNG_FORMAT_RGB);
     return write(image, path, rgb.data(), nullptr, error, mode);
 }
 
@@ -63,34 +80,22 @@ bool write_indexed(const std::string& path, int width, int height, const uint8_t
         error = std::to_string(colours.size()) + " colours do not make a palette";
         return false;
     }
-    std::vector<uint8_t> colourmap;
-    for (uint32_t c : colours) {
-        colourmap.push_back(static_cast<uint8_t>(c >> 16));
-        colourmap.push_back(static_cast<uint8_t>(c >> 8));
-        colourmap.push_back(static_cast<uint8_t>(c));
-    }
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         if (indices[i] >= colours.size()) {
             error = "colour index " + std::to_string(indices[i]) + " is not in the palette";
             return false;
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
+    std::vector<uint8_t> colourmap = rgb_bytes(colours.data(), colours.size());
     // A palette of 16 entries or fewer is written with 4 bits a pixel.
-    image.format = PNG_FORMAT_RGB_COLORMAP;
+    png_image image = image_to_write(width, height, PNG_FORMAT_RGB_COLORMAP);
     image.colormap_entries = static_cast<png_uint_32>(colours.size());
     return write(image, path, indices, colourmap.data(), error, files::WholeFile::replace);
 }
 
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,
               std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
+    png_image image = blank_image();
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         error = image.message[0] ? image.message : "not a PNG file";
         png_image_free(&image);

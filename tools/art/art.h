@@ -18,8 +18,10 @@ Canvas icon(int size);  // size x size, for the desktop and the window
 
 // A keno ball with its number, `radius` pixels, centred at (cx, cy).
 void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);
-// The name in big shaded letters, `height` pixels tall; returns its mask at the scale drawn.
+// The name's letters, `height` pixels tall; sets `width` to the width they take.
 Mask name_mask(int height, int& width);
-void draw_name(Canvas& canvas, int x, int y, int height, int depth);
+// The name in big shaded letters, `height` pixels tall with a solid side `depth` pixels deep,
+// its top at `y` and the whole centred across the canvas.
+void draw_name(Canvas& canvas, int y, int height, int depth);
 
 }  // namespace art

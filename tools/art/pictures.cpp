@@ -2,6 +2,7 @@
 // The title picture, the side panel, the push buttons and the desktop icon.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "tools/art/art.h"
@@ -85,6 +86,19 @@ uint8_t dark_of(uint8_t light) {
     return dark_grey;
 }
 
+struct Ball {
+    int number;
+    uint8_t band;
+};
+
+// Balls of one size in a row, the first centred at (x, y) and each next one `step` to the right.
+void ball_row(Canvas& c, int x, int step, int y, double radius, std::initializer_list<Ball> balls) {
+    for (const Ball& ball : balls) {
+        keno_ball(c, x, y, radius, ball.number, ball.band);
+        x += step;
+    }
+}
+
 }  // namespace
 
 Mask name_mask(int height, int& width) {
@@ -98,9 +112,10 @@ Mask name_mask(int height, int& width) {
     return mask;
 }
 
-void draw_name(Canvas& canvas, int x, int y, int height, int depth) {
+void draw_name(Canvas& canvas, int y, int height, int depth) {
     int width = 0;
     Mask face = name_mask(height, width);
+    const int x = (canvas.width() - width - depth) / 2;
     Mask solid(width + depth, height + depth);
     for (int i = 0; i <= depth; ++i)
         for (int yy = 0; yy < height; ++yy)
@@ -139,13 +154,15 @@ void keno_ball(Canvas& c, double cx, double cy, double radius, int number, uint8
 Canvas title_picture() {
     Canvas c(313, 177);
     panel_frame(c, blue);
-    int width = 0;
-    name_mask(50, width);
-    draw_name(c, (c.width() - width - 4) / 2, 12, 50, 4);
+    draw_name(c, 12, 50, 4);
     centred_text(c, 72, "THE KENO GAME", light_cyan, 1);
-    const int numbers[] = {7, 18, 33, 42, 59, 80};
-    const uint8_t bands[] = {light_red, yellow, light_green, light_blue, light_magenta, light_cyan};
-    for (int i = 0; i < 6; ++i) keno_ball(c, 37 + i * 48, 110, 22, numbers[i], bands[i]);
+    ball_row(c, 37, 48, 110, 22,
+             {{7, light_red},
+              {18, yellow},
+              {33, light_green},
+              {42, light_blue},
+              {59, light_magenta},
+              {80, light_cyan}});
     centred_text(c, 146, "PRESS ANY KEY TO PLAY", white, 2, black);
     return c;
 }
@@ -153,12 +170,9 @@ Canvas title_picture() {
 Canvas side_panel() {
     Canvas c(184, 97);
     panel_frame(c, blue);
-    int width = 0;
-    name_mask(28, width);
-    draw_name(c, (c.width() - width - 2) / 2, 9, 28, 2);
-    const int numbers[] = {3, 27, 64, 11};
-    const uint8_t bands[] = {yellow, light_red, light_green, light_blue};
-    for (int i = 0; i < 4; ++i) keno_ball(c, 44 + i * 32, 61, 13, numbers[i], bands[i]);
+    draw_name(c, 9, 28, 2);
+    ball_row(c, 44, 32, 61, 13,
+             {{3, yellow}, {27, light_red}, {64, light_green}, {11, light_blue}});
     centred_text(c, 82, "PICK 1 TO 10", yellow, 1);
     return c;
 }
