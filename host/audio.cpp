@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "dsp/biquad.h"
 #include "formats/wav_file.h"
 #include "host/machine.h"
 
@@ -93,34 +94,13 @@ struct Oscillator {
 // A second-order high-pass after the mix, at a corner below anything the cone or the voices
 // give: it holds back DC, and the slow push of a short low tone that starts and ends on a
 // positive half cycle (a thump that no small speaker would make).
-struct HighPass {
-    static constexpr double kCornerHz = 60, kQ = M_SQRT1_2;
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+constexpr double kLineOutHz = 60, kLineOutQ = M_SQRT1_2;
 
-    HighPass() {
-        double w = 2 * M_PI * kCornerHz / kSampleRate;
-        double alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
-        b0 = b2 = (1 + std::cos(w)) / 2 / a0;
-        b1 = -(1 + std::cos(w)) / a0;
-        a1 = -2 * std::cos(w) / a0;
-        a2 = (1 - alpha) / a0;
-    }
-    double run(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-    // Holding less than a thousandth of a 16-bit step it is as good as at rest, and silence may
-    // be rendered without it.
-    bool settled() const {
-        return std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)}) < 1e-3;
-    }
-    void clear() { x1 = x2 = y1 = y2 = 0; }
-};
+// Holding less than a thousandth of a 16-bit step the line out is as good as at rest, and
+// silence may be rendered without it.
+bool settled(const dsp::Biquad& line_out) {
+    return line_out.held() < 1e-3;
+}
 
 struct ToneChange {
     int64_t frame;
@@ -149,7 +129,7 @@ struct Engine {
     unsigned hz = 0;
     int64_t late = 0;  // frames the speaker's changes move back by, since a tone came late
     Oscillator current, fading;
-    HighPass line_out;
+    dsp::Biquad line_out = dsp::Biquad::high_pass(kLineOutHz, kLineOutQ, kSampleRate);
 
     PlayingVoice voice;  // voice.voice null: none
     PlayingVoice next;   // waiting for next_frame
@@ -371,7 +351,7 @@ void render(int16_t* out, int frames) {
     // silence, without the work of every frame.
     if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
         (!e.next.voice || e.next_frame >= end) &&
-        (e.tones.empty() || e.tones.front().frame >= end) && e.line_out.settled()) {
+        (e.tones.empty() || e.tones.front().frame >= end) && settled(e.line_out)) {
         e.line_out.clear();
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;
