@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "dsp/biquad.h"
 #include "formats/wav_file.h"
 #include "host/machine.h"
 
@@ -93,34 +94,13 @@ struct Oscillator {
 // A second-order high-pass after the mix, at a corner below anything the cone or the voices
 // give: it holds back DC, and the slow push of a short low tone that starts and ends on a
 // positive half cycle (a thump that no small speaker would make).
-struct HighPass {
-    static constexpr double kCornerHz = 60, kQ = M_SQRT1_2;
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+constexpr double kLineOutHz = 60, kLineOutQ = M_SQRT1_2;
 
-    HighPass() {
-        double w = 2 * M_PI * kCornerHz / kSampleRate;
-        double alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
-        b0 = b2 = (1 + std::cos(w)) / 2 / a0;
-        b1 = -(1 + std::cos(w)) / a0;
-        a1 = -2 * std::cos(w) / a0;
-        a2 = (1 - alpha) / a0;
-    }
-    double run(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-    // Holding less than a thousandth of a 16-bit step it is as good as at rest, and silence may
-    // be rendered without it.
-    bool settled() const {
-        return std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)}) < 1e-3;
-    }
-    void clear() { x1 = x2 = y1 = y2 = 0; }
-};
+// Holding less than a thousandth of a 16-bit step the line out is as good as at rest, and
+// silence may be rendered without it.
+bool settled(const dsp::Biquad& line_out) {
+    return line_out.held() < 1e-3;
+}
 
 struct ToneChange {
     int64_t frame;
@@ -149,7 +129,7 @@ struct Engine {
     unsigned hz = 0;
     int64_t late = 0;  // frames the speaker's changes move back by, since a tone came late
     Oscillator current, fading;
-    HighPass line_out;
+    dsp::Biquad line_out = dsp::Biquad::high_pass(kLineOutHz, kLineOutQ, kSampleRate);
 
     PlayingVoice voice;  // voice.voice null: none
     PlayingVoice next;   // waiting for next_frame
@@ -371,7 +351,7 @@ void render(int16_t* out, int frames) {
     // silence, without the work of every frame.
     if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
         (!e.next.voice || e.next_frame >= end) &&
-        (e.tones.empty() || e.tones.front().frame >= end) && e.line_out.settled()) {
+        (e.tones.empty() || e.tones.front().frame >= end) && settled(e.line_out)) {
         e.line_out.clear();
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;
@@ -436,61 +416,6 @@ void finish() {
                      e.capture_path.c_str(), error.c_str());
         output_failed();
     }
-}
-
-std::vector<int16_t> resample(const std::vector<float>& in, uint32_t from, uint32_t to,
-                              float gain) {
-    std::vector<int16_t> out;
-    if (from == 0 || to == 0 || in.empty()) return out;
-    auto to16 = [gain](double v) {
-        return static_cast<int16_t>(std::lrint(std::clamp(v * gain * 32767.0, -32768.0, 32767.0)));
-    };
-    size_t n = static_cast<size_t>(std::llround(static_cast<double>(in.size()) * to / from));
-    out.resize(n);
-    if (from == to) {
-        for (size_t j = 0; j < n; ++j) out[j] = to16(in[j]);
-        return out;
-    }
-    // A windowed sinc (Blackman) with kZeros zero crossings a side, cut off a little below the
-    // lower of the two Nyquist frequencies, tabulated at kPhases fractional positions.
-    constexpr int kZeros = 8;
-    constexpr int kPhases = 256;
-    double ratio = static_cast<double>(to) / from;
-    double fc = 0.5 * std::min(1.0, ratio) * 0.92;  // cycles a source sample
-    int half = static_cast<int>(std::ceil(kZeros / (2 * fc)));
-    int taps = 2 * half;
-    std::vector<float> kernel(static_cast<size_t>(kPhases + 1) * taps);
-    for (int p = 0; p <= kPhases; ++p) {
-        double frac = static_cast<double>(p) / kPhases;
-        double sum = 0;
-        float* k = &kernel[static_cast<size_t>(p) * taps];
-        for (int t = 0; t < taps; ++t) {
-            double x = (t - half + 1) - frac;
-            double u = x / half;
-            double w = std::fabs(u) >= 1
-                           ? 0
-                           : 0.42 + 0.5 * std::cos(M_PI * u) + 0.08 * std::cos(2 * M_PI * u);
-            double arg = 2 * fc * x;
-            double s = arg == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
-            k[t] = static_cast<float>(2 * fc * s * w);
-            sum += k[t];
-        }
-        for (int t = 0; t < taps; ++t) k[t] = static_cast<float>(k[t] / sum);  // unity gain at DC
-    }
-    int64_t size = static_cast<int64_t>(in.size());
-    for (size_t j = 0; j < n; ++j) {
-        double pos = j / ratio;
-        int64_t i0 = static_cast<int64_t>(std::floor(pos));
-        int p = static_cast<int>(std::lrint((pos - i0) * kPhases));
-        const float* k = &kernel[static_cast<size_t>(p) * taps];
-        int64_t first = i0 - half + 1;
-        int t0 = first < 0 ? static_cast<int>(-first) : 0;
-        int t1 = first + taps > size ? static_cast<int>(size - first) : taps;
-        double acc = 0;
-        for (int t = t0; t < t1; ++t) acc += in[first + t] * k[t];
-        out[j] = to16(acc);
-    }
-    return out;
 }
 
 }  // namespace host::audio

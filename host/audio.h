@@ -66,10 +66,6 @@ void break_voice_loop();
 // True while a voice plays, waits to play or is paused.
 bool voice_active();
 
-// `samples` (-1..1) taken at `from` Hz, resampled to `to` Hz with a windowed-sinc filter and
-// scaled by `gain` to 16-bit; the result has round(n * to / from) frames.
-std::vector<int16_t> resample(const std::vector<float>& samples, uint32_t from, uint32_t to,
-                              float gain);
 // The gain at which a full-scale voice is mixed: the stream's whole range, since the game never
 // sounds a voice and a tone together (should a program do so, the mix clamps). The speaker's
 // square wave has the amplitude kSpeakerLevel before its cone shapes it: as loud as the voices.

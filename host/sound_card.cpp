@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/resample.h"
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
@@ -95,8 +96,8 @@ Prepared prepare(const uint8_t* data, size_t size) {
     std::vector<int64_t> run_start;
     for (const voc::Run& r : sound.runs) {
         run_start.push_back(static_cast<int64_t>(voice->samples.size()));
-        std::vector<int16_t> s = audio::resample(r.samples, r.rate, audio::kSampleRate,
-                                                 audio::kVoiceLevel);
+        std::vector<int16_t> s = dsp::resample(r.samples, r.rate, audio::kSampleRate,
+                                               audio::kVoiceLevel);
         voice->samples.insert(voice->samples.end(), s.begin(), s.end());
     }
     auto frame_of = [&](const voc::Pos& p) -> int64_t {

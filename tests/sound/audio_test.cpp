@@ -3,6 +3,7 @@
 // file, and voices resampled without changing their pitch or length.
 #include <cmath>
 
+#include "dsp/resample.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "sound_fixture.h"
@@ -124,7 +125,7 @@ TEST(Resample, KeepsPitchLengthAndLevel) {
         SCOPED_TRACE(rate);
         std::vector<float> in(rate / 10);
         for (size_t i = 0; i < in.size(); ++i) in[i] = 0.8f * std::sin(2 * M_PI * 1000 * i / rate);
-        std::vector<int16_t> out = host::audio::resample(in, rate, 48000, 1.0f);
+        std::vector<int16_t> out = dsp::resample(in, rate, 48000, 1.0f);
         EXPECT_EQ(out.size(), static_cast<size_t>(std::llround(in.size() * 48000.0 / rate)));
         std::vector<int16_t> middle(out.begin() + 480, out.end() - 480);
         EXPECT_NEAR(level_at(middle, 1000, 48000), 0.8, 0.01);
@@ -133,7 +134,7 @@ TEST(Resample, KeepsPitchLengthAndLevel) {
             EXPECT_LT(level_at(middle, rate - 1000.0, 48000), 0.005);
         }
     }
-    EXPECT_TRUE(host::audio::resample({}, 8000, 48000, 1.0f).empty());
+    EXPECT_TRUE(dsp::resample({}, 8000, 48000, 1.0f).empty());
 }
 
 TEST(Capture, HeaderIsCompleteAfterFinish) {

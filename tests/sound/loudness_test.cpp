@@ -26,10 +26,10 @@ TEST(Loudness, WeightingAt48kHzIsTheStandardOne) {
     const double shelf[] = {1.53512485958697, -2.69169618940638, 1.19839281085285,
                             -1.69065929318241, 0.73248077421585};
     const double highpass[] = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-    const loudness::Biquad* stages[] = {&k.shelf, &k.highpass};
+    const dsp::Biquad* stages[] = {&k.shelf, &k.highpass};
     const double* expected[] = {shelf, highpass};
     for (int s = 0; s < 2; ++s) {
-        const loudness::Biquad& b = *stages[s];
+        const dsp::Biquad& b = *stages[s];
         const double got[] = {b.b0, b.b1, b.b2, b.a1, b.a2};
         for (int i = 0; i < 5; ++i) {
             EXPECT_NEAR(got[i], expected[s][i], 1e-8) << "stage " << s << " coefficient " << i;

@@ -8,26 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-namespace loudness {
+#include "dsp/biquad.h"
 
-// One second-order section, normalised (a0 = 1), run in direct form I.
-struct Biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double run(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
+namespace loudness {
 
 // The K-weighting at `rate` Hz: the head's high shelf (about +4 dB above 2 kHz), then the
 // high-pass that discounts the lowest bass.
 struct KWeighting {
-    Biquad shelf, highpass;
+    dsp::Biquad shelf, highpass;
     explicit KWeighting(unsigned rate);
     double run(double x) { return highpass.run(shelf.run(x)); }
 };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "host/audio.h"
+#include "dsp/resample.h"
 #include "formats/voc.h"
 #include "formats/wav_file.h"
 
@@ -69,7 +69,7 @@ int towav(const std::string& in, const std::string& out) {
     host::wav::Writer w;
     if (!w.open(out, rate, error)) return fail("cannot create '" + out + "': " + error);
     for (const host::voc::Run& r : sound.runs) {
-        std::vector<int16_t> s = host::audio::resample(r.samples, r.rate, rate, 1.0f);
+        std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
     if (!w.close()) return fail("cannot write '" + out + "'; check the free space");
