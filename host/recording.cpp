@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "host/machine.h"
 
 namespace host::recording {
 namespace {
@@ -24,7 +25,8 @@ struct End {
 
 struct Recorder {
     std::FILE* file = nullptr;
-    bool shift = false;  // the Shift state the recording gave last
+    std::string file_path;  // the recording being written
+    bool shift = false;     // the Shift state the recording gave last
 
     // Replaying.
     bool replaying = false;
@@ -122,12 +124,30 @@ bool end_line(const std::string& line, End& end) {
     return true;
 }
 
+// A write or the close failed: said once, the recording closed (what it holds stays), and the
+// run's status tells.
+void write_failed(Recorder& r, int code) {
+    std::fprintf(stderr,
+                 "lumora: cannot write the recording '%s': %s; free some space or give --record "
+                 "another file\n",
+                 r.file_path.c_str(), std::strerror(code ? code : EIO));
+    if (r.file) std::fclose(r.file);
+    r.file = nullptr;
+    output_failed();
+}
+
+// Checks what fprintf returned and the stream's error flag.
+void wrote(Recorder& r, int result) {
+    if (result < 0 || std::ferror(r.file)) write_failed(r, errno);
+}
+
 void write_line(Recorder& r, int64_t ms, const std::string& text, bool with_check) {
+    if (!r.file) return;
     if (with_check) {
-        std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
-                     screen_check());
+        wrote(r, std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
+                              screen_check()));
     } else {
-        std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str());
+        wrote(r, std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str()));
     }
 }
 
@@ -171,9 +191,10 @@ bool start(const std::string& path, int64_t origin_ms, int zone_s) {
     }
     // A line at a time: a game that is killed leaves what it played.
     std::setvbuf(r.file, nullptr, _IOLBF, 0);
+    r.file_path = path;
     r.shift = false;
-    std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
-                 origin_ms / 1000, int(origin_ms % 1000), zone_s);
+    wrote(r, std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
+                          origin_ms / 1000, int(origin_ms % 1000), zone_s));
     return true;
 }
 
@@ -323,10 +344,13 @@ int finish(int64_t us, int status) {
     Recorder& r = recorder();
     const int64_t ms = us / 1000;
     if (r.file) {
-        std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms, status,
-                     screen_check());
-        std::fclose(r.file);
+        wrote(r, std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms,
+                              status, screen_check()));
+    }
+    if (r.file) {
+        std::FILE* f = r.file;
         r.file = nullptr;
+        if (std::fclose(f) != 0) write_failed(r, errno);
     }
     if (!r.replaying) return status;
     if (!r.over) {
