@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
+#include "cli/whole_number.h"
 #include "host/host.h"
 #include "host/machine.h"
 
@@ -58,17 +60,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// A plain decimal number of at most 15 digits.
-bool digits(const std::string& word, int64_t& value) {
-    if (word.empty() || word.size() > 15) return false;
-    value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
 bool hex64(const std::string& word, uint64_t& value) {
     if (word.size() != 16) return false;
     value = 0;
@@ -101,11 +92,12 @@ bool clock_line(const std::string& line, Recording& r) {
     size_t dot = w[2].find('.');
     int64_t seconds, millis, zone;
     if (dot == std::string::npos || w[2].size() - dot != 4) return false;
-    if (!digits(w[2].substr(0, dot), seconds) || !digits(w[2].substr(dot + 1), millis))
+    if (!cli::whole_number(std::string_view(w[2]).substr(0, dot), seconds) ||
+        !cli::whole_number(std::string_view(w[2]).substr(dot + 1), millis))
         return false;
     std::string z = w[4];
     bool negative = !z.empty() && (z[0] == '-' || z[0] == '+');
-    if (!digits(negative ? z.substr(1) : z, zone) || zone > 86400) return false;
+    if (!cli::whole_number(negative ? z.substr(1) : z, zone, 86400)) return false;
     r.origin_ms = seconds * 1000 + millis;
     r.zone_s = int(z[0] == '-' ? -zone : zone);
     return true;
@@ -117,7 +109,8 @@ bool end_line(const std::string& line, End& end) {
     int64_t ms, status;
     if (w.size() != 7 || w[0] != "#" || w[1] != "end" || w[3] != "status" || w[5] != "screen")
         return false;
-    if (!digits(w[2], ms) || !digits(w[4], status) || status > 255 || !hex64(w[6], end.screen))
+    if (!cli::whole_number(w[2], ms) || !cli::whole_number(w[4], status, 255) ||
+        !hex64(w[6], end.screen))
         return false;
     end.ms = ms;
     end.status = int(status);
@@ -264,7 +257,8 @@ bool load(const std::string& path, std::string& message) {
                                 "lumora --record wrote";
     int64_t version = 0;
     if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
-        !digits(lines[0].substr(sizeof kHead - 1), version) || version < 1)
+        !cli::whole_number(std::string_view(lines[0]).substr(sizeof kHead - 1), version) ||
+        version < 1)
         return fail(not_one);
     if (version > kVersion)
         return fail("'" + path + "' was recorded by a newer Lumora (recording version " +
