@@ -2,9 +2,11 @@
 // The program's command line: the options of host.h, the help text and the one-line errors.
 #include "host/command_line.h"
 
+#include <cstdint>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/whole_number.h"
 #include "host/host.h"
 
 namespace {
@@ -47,8 +49,9 @@ const char kHelp[] =
     "   4  KENO.DAT is missing, short or damaged\n"
     "   5  no screen for the game window\n"
     "   6  a replay went differently from its recording\n"
-    "   7  the run went well but its log, audio capture, a shot or a dump could not\n"
-    "      be written (said on the error stream; none of them is left half-written)\n"
+    "   7  the run went well but its log, audio capture, recording, a shot or a dump\n"
+    "      could not be written (said on the error stream; a capture, a shot or a\n"
+    "      dump is never left half-written)\n"
     "\n"
     "Headless runner (no window, no audio device, a virtual clock):\n"
     "  --headless        run on the virtual clock, with input from the script\n"
@@ -105,18 +108,6 @@ constexpr char kProgram[] = "lumora";
     cli::usage_error(kProgram, what);
 }
 
-// A whole number of seconds from 0 up, digits only.
-bool seconds(const std::string& text, long& value) {
-    if (text.empty() || text.size() > 15) return false;
-    long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    value = v;
-    return true;
-}
-
 }  // namespace
 
 namespace host {
@@ -146,9 +137,11 @@ Options parse_command_line(int argc, char** argv) {
             o.script = given.value;
             headless_only = "--script";
         } else if (name == "--clock") {
-            if (!seconds(given.value, o.clock))
+            int64_t seconds;
+            if (!cli::whole_number(given.value, seconds))
                 usage_error("--clock '" + given.value +
                             "' is not a whole number of seconds from 0 up");
+            o.clock = static_cast<long>(seconds);
             headless_only = "--clock";
             clock_given = true;
         } else if (name == "--no-mouse") {

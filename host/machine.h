@@ -17,7 +17,7 @@ void reset_video();
 [[noreturn]] void end_run(int status, bool log_exit);
 
 // The exit status of a run that would have ended well (0, or 90 headless) but could not write
-// one of its files: the log, the audio capture, a shot or a dump.
+// one of its files: the log, the audio capture, the recording, a shot or a dump.
 constexpr int kStatusOutputFailed = 7;
 // One of those files could not be written, which its writer has said on the error stream.
 void output_failed();

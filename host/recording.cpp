@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
+#include "cli/whole_number.h"
 #include "host/host.h"
+#include "host/machine.h"
 
 namespace host::recording {
 namespace {
@@ -24,7 +27,8 @@ struct End {
 
 struct Recorder {
     std::FILE* file = nullptr;
-    bool shift = false;  // the Shift state the recording gave last
+    std::string file_path;  // the recording being written
+    bool shift = false;     // the Shift state the recording gave last
 
     // Replaying.
     bool replaying = false;
@@ -54,17 +58,6 @@ std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-// A plain decimal number of at most 15 digits.
-bool digits(const std::string& word, int64_t& value) {
-    if (word.empty() || word.size() > 15) return false;
-    value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
 }
 
 bool hex64(const std::string& word, uint64_t& value) {
@@ -99,11 +92,12 @@ bool clock_line(const std::string& line, Recording& r) {
     size_t dot = w[2].find('.');
     int64_t seconds, millis, zone;
     if (dot == std::string::npos || w[2].size() - dot != 4) return false;
-    if (!digits(w[2].substr(0, dot), seconds) || !digits(w[2].substr(dot + 1), millis))
+    if (!cli::whole_number(std::string_view(w[2]).substr(0, dot), seconds) ||
+        !cli::whole_number(std::string_view(w[2]).substr(dot + 1), millis))
         return false;
     std::string z = w[4];
     bool negative = !z.empty() && (z[0] == '-' || z[0] == '+');
-    if (!digits(negative ? z.substr(1) : z, zone) || zone > 86400) return false;
+    if (!cli::whole_number(negative ? z.substr(1) : z, zone, 86400)) return false;
     r.origin_ms = seconds * 1000 + millis;
     r.zone_s = int(z[0] == '-' ? -zone : zone);
     return true;
@@ -115,19 +109,38 @@ bool end_line(const std::string& line, End& end) {
     int64_t ms, status;
     if (w.size() != 7 || w[0] != "#" || w[1] != "end" || w[3] != "status" || w[5] != "screen")
         return false;
-    if (!digits(w[2], ms) || !digits(w[4], status) || status > 255 || !hex64(w[6], end.screen))
+    if (!cli::whole_number(w[2], ms) || !cli::whole_number(w[4], status, 255) ||
+        !hex64(w[6], end.screen))
         return false;
     end.ms = ms;
     end.status = int(status);
     return true;
 }
 
+// A write or the close failed: said once, the recording closed (what it holds stays), and the
+// run's status tells.
+void write_failed(Recorder& r, int code) {
+    std::fprintf(stderr,
+                 "lumora: cannot write the recording '%s': %s; free some space or give --record "
+                 "another file\n",
+                 r.file_path.c_str(), std::strerror(code ? code : EIO));
+    if (r.file) std::fclose(r.file);
+    r.file = nullptr;
+    output_failed();
+}
+
+// Checks what fprintf returned and the stream's error flag.
+void wrote(Recorder& r, int result) {
+    if (result < 0 || std::ferror(r.file)) write_failed(r, errno);
+}
+
 void write_line(Recorder& r, int64_t ms, const std::string& text, bool with_check) {
+    if (!r.file) return;
     if (with_check) {
-        std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
-                     screen_check());
+        wrote(r, std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
+                              screen_check()));
     } else {
-        std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str());
+        wrote(r, std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str()));
     }
 }
 
@@ -171,9 +184,10 @@ bool start(const std::string& path, int64_t origin_ms, int zone_s) {
     }
     // A line at a time: a game that is killed leaves what it played.
     std::setvbuf(r.file, nullptr, _IOLBF, 0);
+    r.file_path = path;
     r.shift = false;
-    std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
-                 origin_ms / 1000, int(origin_ms % 1000), zone_s);
+    wrote(r, std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
+                          origin_ms / 1000, int(origin_ms % 1000), zone_s));
     return true;
 }
 
@@ -243,7 +257,8 @@ bool load(const std::string& path, std::string& message) {
                                 "lumora --record wrote";
     int64_t version = 0;
     if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
-        !digits(lines[0].substr(sizeof kHead - 1), version) || version < 1)
+        !cli::whole_number(std::string_view(lines[0]).substr(sizeof kHead - 1), version) ||
+        version < 1)
         return fail(not_one);
     if (version > kVersion)
         return fail("'" + path + "' was recorded by a newer Lumora (recording version " +
@@ -323,10 +338,13 @@ int finish(int64_t us, int status) {
     Recorder& r = recorder();
     const int64_t ms = us / 1000;
     if (r.file) {
-        std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms, status,
-                     screen_check());
-        std::fclose(r.file);
+        wrote(r, std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms,
+                              status, screen_check()));
+    }
+    if (r.file) {
+        std::FILE* f = r.file;
         r.file = nullptr;
+        if (std::fclose(f) != 0) write_failed(r, errno);
     }
     if (!r.replaying) return status;
     if (!r.over) {

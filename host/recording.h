@@ -41,7 +41,9 @@ uint64_t screen_check();
 // ---- Writing (the window, --record) -----------------------------------------------------------
 
 // Starts the file with its head. Returns false, after one line on the error stream, when it
-// cannot be created.
+// cannot be created. A write that fails later (the head's, an input's, the end's or the close) is
+// said in one line; the recording keeps what it holds and the run ends with the status of a lost
+// file (output_failed).
 bool start(const std::string& path, int64_t origin_ms, int zone_s);
 // One input the program was handed at `ms` on its clock; a no-op when not recording.
 void write(int64_t ms, const script::Event& input);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/whole_number.h"
 #include "host/host.h"
 
 namespace host::script {
@@ -37,17 +38,6 @@ std::vector<std::string> split(const std::string& s) {
     return words;
 }
 
-// A plain decimal number from 0 to `max`: digits only, no sign.
-bool whole_number(const std::string& word, int64_t max, int64_t& value) {
-    if (word.empty() || word.size() > 15) return false;
-    value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= max;
-}
-
 struct LineParser {
     const std::vector<std::string>& words;
     Event& event;
@@ -68,7 +58,7 @@ struct LineParser {
 
     bool coordinate(const std::string& word, const char* axis, int limit, int& out) {
         int64_t v;
-        if (!whole_number(word, limit - 1, v))
+        if (!cli::whole_number(word, v, limit - 1))
             return fail(std::string(axis) + " '" + word + "' is not on the screen; give " + axis +
                         " from 0 to " + std::to_string(limit - 1));
         out = static_cast<int>(v);
@@ -84,7 +74,7 @@ struct LineParser {
         event.value = 0;
         if (words.size() < 5) return true;
         int64_t v;
-        if (!whole_number(words[4], 2, v))
+        if (!cli::whole_number(words[4], v, 2))
             return fail("button '" + words[4] +
                         "' is not a mouse button; give 0 (left), 1 (right) or 2 (centre)");
         event.value = static_cast<int>(v);
@@ -96,11 +86,11 @@ struct LineParser {
         const std::string& w = words[2];
         int64_t v;
         if (w.size() > 2 && w[0] == '0' && w[1] == ':') {
-            if (!whole_number(w.substr(2), 255, v) || v < 1)
+            if (!cli::whole_number(w.substr(2), v, 255) || v < 1)
                 return fail("scan code '" + w.substr(2) +
                             "' is out of range; give an extended key as 0:N with N from 1 to 255");
             event.verb = Verb::key_extended;
-        } else if (!whole_number(w, 255, v) || v < 1) {
+        } else if (!cli::whole_number(w, v, 255) || v < 1) {
             return fail("key code '" + w +
                         "' is out of range; give N from 1 to 255, or 0:N for an extended key");
         }
@@ -181,7 +171,7 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
         std::vector<std::string> words = split(content);
         error.line = line;
         int64_t ms;
-        if (!whole_number(words[0], kLatestMs, ms)) {
+        if (!cli::whole_number(words[0], ms, kLatestMs)) {
             error.message =
                 "'" + words[0] +
                 "' is not a time; begin the line with the time in milliseconds, from 0 to " +

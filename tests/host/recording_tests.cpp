@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Recordings: what the window writes reads back as the same input, clock and end; a file that is
+// Recordings: what the window writes reads back as the same input, clock and end; one that cannot
+// be written says so in one line and the run ends with the status of a lost file; a file that is
 // not a complete recording is refused in one line; a replay that comes to another screen or end
 // says so.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -17,6 +21,7 @@ namespace {
 
 using host::script::Event;
 using host::script::Verb;
+using ::testing::ExitedWithCode;
 namespace recording = host::recording;
 
 Event input(Verb verb, int value = 0, int x = 0, int y = 0, const char* path = "") {
@@ -88,6 +93,52 @@ TEST_F(Recording, ReadsBackWhatTheWindowWrote) {
     // The screen has not changed: the replay goes as recorded and ends with the recorded status.
     for (const Event& e : r.events) recording::check(e);
     EXPECT_EQ(recording::finish(40999, 0), 0);
+}
+
+TEST_F(Recording, AWriteThatFailsIsSaidOnceAndTheRunEndsWithTheStatusOfALostFile) {
+    struct Case {
+        const char* name;
+        bool pipe;  // record into a pipe whose reader goes away after the head, else /dev/full
+        int exit_status;  // what the program ends with
+        int status;       // what the run ends with
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no room for the head", false, 0, 7, "No space left on device"},
+        {"an input after the head", true, 0, 7, "Broken pipe"},
+        {"a worse status stays", false, 3, 3, "No space left on device"},
+    };
+    // The pipe is made in the run itself, so that its reader is gone when the run closes it.
+    const int writer = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.pipe ? "/proc/self/fd/" + std::to_string(writer)
+                                        : std::string("/dev/full");
+        EXPECT_EXIT(
+            {
+                std::signal(SIGPIPE, SIG_IGN);
+                int ends[2];
+                if (c.pipe && (::pipe(ends) != 0 || ::dup2(ends[1], writer) != writer))
+                    std::_Exit(97);
+                if (!recording::start(path, 1766085517250, 0)) std::_Exit(99);
+                if (c.pipe) {
+                    // The head is in the pipe whole when start returns.
+                    char head[256];
+                    ssize_t n = ::read(ends[0], head, sizeof head);
+                    if (n <= 0 ||
+                        std::string(head, size_t(n)).find("\n# clock ") == std::string::npos)
+                        std::_Exit(98);
+                    ::close(ends[0]);
+                }
+                recording::write(10, input(Verb::key, 13));
+                recording::write(20, input(Verb::down, 0, 30, 40));
+                std::fprintf(stderr, "the game goes on\n");
+                std::exit(c.exit_status);
+            },
+            ExitedWithCode(c.status),
+            "^lumora: cannot write the recording '" + path + "': " + c.error +
+                "; free some space or give --record another file\nthe game goes on\n$");
+    }
 }
 
 TEST_F(Recording, ShiftIsRecordedWhereItChanges) {
