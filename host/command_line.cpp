@@ -141,7 +141,7 @@ Options parse_command_line(int argc, char** argv) {
             if (!cli::whole_number(given.value, seconds))
                 usage_error("--clock '" + given.value +
                             "' is not a whole number of seconds from 0 up");
-            o.clock = static_cast<long>(seconds);
+            o.clock = seconds;
             headless_only = "--clock";
             clock_given = true;
         } else if (name == "--no-mouse") {

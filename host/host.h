@@ -31,7 +31,7 @@ namespace host {
 struct Options {
     bool headless = false;     // --headless: virtual clock, no window, no audio device
     std::string script;        // --script FILE: input events (headless)
-    long clock = 0;            // --clock SECONDS: what time() returns at start (headless)
+    int64_t clock = 0;         // --clock SECONDS: what time() returns at start (headless)
     bool clock_given = false;  // the clock starts at `clock` in a window too (the page's ?clock=)
     bool no_mouse = false;     // --no-mouse: the mouse driver reports no mouse
     std::string log;           // --log FILE: the event log (headless)

@@ -19,7 +19,7 @@ __attribute__((constructor(101))) void boot() {
     host::Options options;
     double clock = lumora_js_page_clock();
     if (clock >= 0) {
-        options.clock = static_cast<long>(clock);
+        options.clock = static_cast<int64_t>(clock);
         options.clock_given = true;
     }
     host::set_window_backend(host::make_web_backend);
