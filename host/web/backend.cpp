@@ -31,9 +31,8 @@
 #include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
-EM_ASYNC_JS(void, lumora_js_sleep, (double ms, int on_audio), {
-    await Lumora.sleep(ms, on_audio != 0);
-});
+EM_ASYNC_JS(void, lumora_js_sleep, (double ms, int on_audio),
+            { await Lumora.sleep(ms, on_audio != 0); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
