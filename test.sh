@@ -10,7 +10,8 @@
 # thread meets the main one; a data race fails them.
 # The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
 # install tests their second layout and the package test its .deb.
-# clang-tidy checks every source first (scripts/check-style); a finding fails the run.
+# clang-tidy checks every source first (scripts/check-style), the web back end once it is built;
+# a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps --tests
@@ -41,6 +42,7 @@ cmake --build build-tsan -j"$jobs"
 # The web version, over the native build's data files: its runner against the native one, and
 # the page in headless Chromium.
 scripts/build-web
+JOBS=$jobs scripts/check-style --tidy-only build-web || status=1
 tests/web/run.sh build build-web || status=1
 
 (cd build-fuzz && ctest --output-on-failure --timeout 900 -j"$jobs") || status=1

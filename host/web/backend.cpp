@@ -379,9 +379,8 @@ private:
         // The program's last destructors may still ask for input: no yield from inside exit.
         if (exiting()) return;
         if (us < 0) us = 0;
-        double ms = kind == Sleep::pause ? static_cast<double>(us / 1000)
-                                         : static_cast<double>((us + 999) / 1000);
-        lumora_js_sleep(ms, kind == Sleep::voice_wait ? 1 : 0);
+        const int64_t ms = kind == Sleep::pause ? us / 1000 : (us + 999) / 1000;
+        lumora_js_sleep(static_cast<double>(ms), kind == Sleep::voice_wait ? 1 : 0);
         last_yield_us_ = page_us();
     }
 

@@ -27,6 +27,7 @@ __attribute__((constructor(101))) void boot() {
         args.push_back(arg);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     host::configure(host::parse_command_line(static_cast<int>(args.size()), argv.data()));
