@@ -29,7 +29,18 @@ start_game() {  # NAME ARGS...
         fail "$name: the game's window did not appear: $(cat "$tmp/$name.err")"
         return 1
     }
-    sleep 1
+}
+
+# Starts the game in a window recording NAME.rec, and waits until it takes input: the pointer's
+# move into the window is in the recording once the title waits for a key. The presses that
+# follow come at a person's pace; where a busy machine makes them land in the game, the replay
+# must land them all the same.
+record_game() {  # NAME
+    start_game "$1" --record "$tmp/$1.rec" || return 1
+    wait_for 20 grep -q ' move ' "$tmp/$1.rec" || {
+        fail "$1: the game took no input: $(cat "$tmp/$1.err")"
+        return 1
+    }
 }
 
 files_more_than() {  # DIR N: more than N files in DIR (counted anew at every call)
@@ -75,7 +86,7 @@ replay() {  # NAME
 # the second click of a pair landing in the first one's pause), two coins, a click on a number
 # during the draw (taken when the draw is over), the pointer moving through pauses, screenshots
 # on the title, before PLAY, mid-draw and after.
-start_game card --record "$tmp/card.rec" && {
+record_game card && {
     shot "$tmp/shots-card"
     xdotool key Return
     sleep 0.5
@@ -103,7 +114,7 @@ start_game card --record "$tmp/card.rec" && {
 # 2. The PC speaker alone (no voice driver), the window closed in the middle of the draw.
 # SOUND pointing where no driver is makes the game use the speaker.
 export SOUND=$tmp/none
-start_game speaker --record "$tmp/speaker.rec" && {
+record_game speaker && {
     xdotool key Return
     sleep 0.5
     click 30 30; click 116 110
