@@ -7,23 +7,20 @@
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 lumora=$1 check=$2
-# shellcheck source=../window/xvfb.sh
+# shellcheck source-path=SCRIPTDIR source=../window/xvfb.sh
 . "$3"
 require_x_tools xdotool
 
 data=$(dirname "$lumora")
-tmp=$(mktemp -d)
-trap 'kill "$game_pid" "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-game_pid=
+start_window_test
 
+# The first failure ends the test.
 fail() {
     echo "FAIL: $*"
     [ -s "$tmp/err" ] && sed 's/^/  lumora: /' "$tmp/err"
     exit 1
 }
 
-
-start_xvfb "$tmp" || exit 1
 mkdir -p "$tmp/shots"
 # No user-dirs.dirs of the person running the test names another pictures folder.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots \
@@ -35,23 +32,11 @@ moves=("30 30" "116 110" "128 450" "128 450")
 # Starts the game in a window and waits for it; sets window, scale and the letterbox offsets.
 start_game() {
     "$lumora" --data "$data" --audio "$tmp/$1.wav" >"$tmp/out" 2>"$tmp/err" &
-    game_pid=$!
-    wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
-        fail "the game's window did not appear"
-    window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
-    scale=$((WIDTH / 640))
-    left=$(((WIDTH - 640 * scale) / 2))
-    top=$(((HEIGHT - 480 * scale) / 2))
+    program_pid=$!
+    await_window 20 || fail "the game's window did not appear"
     [ "$scale" -ge 1 ] || fail "window is ${WIDTH}x$HEIGHT"
-    # Keys go to the window under the pointer; the title needs a moment to be shown.
-    xdotool mousemove --window "$window" 10 10
+    # The title needs a moment to be shown.
     sleep 1
-}
-
-click() {  # X Y in the game's 640 x 480
-    xdotool mousemove --window "$window" $((left + $1 * scale + scale / 2)) \
-        $((top + $2 * scale + scale / 2)) click 1
 }
 
 shots_more_than() {  # N: more than N pictures in the shots folder (counted anew at every call)
@@ -77,13 +62,7 @@ play_moves() {  # past the title, then the moves, a second apart as in the headl
 
 quit_game() {
     click 428 450
-    for _ in $(seq 100); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    wait "$game_pid"
-    status=$?
-    game_pid=
+    await_exit 10
     [ "$status" = 0 ] || fail "the quit button ended the game with status $status"
 }
 

@@ -9,22 +9,12 @@
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 lumora=$(realpath "$1") close_window=$2
-# shellcheck source=../window/xvfb.sh
+# shellcheck source-path=SCRIPTDIR source=../window/xvfb.sh
 . "$3"
 require_x_tools xdotool
 
 data=$(dirname "$lumora")
-tmp=$(mktemp -d)
-game_pid=
-trap 'kill "$game_pid" "$xvfb_pid" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-start_xvfb "$tmp" || exit 1
+start_window_test
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw
 
 # Starts the game in a window with its screenshots in shots-NAME; sets window and scale.
@@ -34,25 +24,24 @@ start_game() {  # NAME ARGS...
     mkdir -p "$tmp/shots-$name"
     XDG_PICTURES_DIR=$tmp/shots-$name "$lumora" --data "$data" "$@" >"$tmp/$name.out" \
         2>"$tmp/$name.err" &
-    game_pid=$!
-    wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null || {
+    program_pid=$!
+    await_window 20 || {
         fail "$name: the game's window did not appear: $(cat "$tmp/$name.err")"
         return 1
     }
-    window=$(xdotool search --onlyvisible --name '^Lumora$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
-    scale=$((WIDTH / 640))
-    left=$(((WIDTH - 640 * scale) / 2))
-    top=$(((HEIGHT - 480 * scale) / 2))
-    xdotool mousemove --window "$window" 10 10
-    sleep 1
 }
 
-at() {  # X Y [MORE XDOTOOL COMMANDS]: the pointer to X Y of the game's 640 x 480
-    xdotool mousemove --window "$window" $((left + $1 * scale + scale / 2)) \
-        $((top + $2 * scale + scale / 2)) "${@:3}"
+# Starts the game in a window recording NAME.rec, and waits until it takes input: the pointer's
+# move into the window is in the recording once the title waits for a key. The presses that
+# follow come at a person's pace; where a busy machine makes them land in the game, the replay
+# must land them all the same.
+record_game() {  # NAME
+    start_game "$1" --record "$tmp/$1.rec" || return 1
+    wait_for 20 grep -q ' move ' "$tmp/$1.rec" || {
+        fail "$1: the game took no input: $(cat "$tmp/$1.err")"
+        return 1
+    }
 }
-click() { at "$1" "$2" click 1; }
 
 files_more_than() {  # DIR N: more than N files in DIR (counted anew at every call)
     [ "$(ls "$1" | wc -l)" -gt "$2" ]
@@ -67,14 +56,12 @@ shot() {  # F12, then waits until the file is there
 
 # The game ends by itself (the quit button) or is closed; waits for it and checks its status.
 ended() {  # NAME
-    wait_for 30 eval '! kill -0 "$game_pid" 2>/dev/null' || {
+    await_exit 30
+    if [ "$status" = timeout ]; then
         fail "$1: the game did not end"
-        kill "$game_pid"
-    }
-    wait "$game_pid"
-    local status=$?
-    game_pid=
-    [ "$status" = 0 ] || fail "$1: the game ended with status $status: $(cat "$tmp/$1.err")"
+    elif [ "$status" != 0 ]; then
+        fail "$1: the game ended with status $status: $(cat "$tmp/$1.err")"
+    fi
 }
 
 # Replays the recording NAME.rec headless in replay-NAME/ and compares the shots; the replay must
@@ -99,7 +86,7 @@ replay() {  # NAME
 # the second click of a pair landing in the first one's pause), two coins, a click on a number
 # during the draw (taken when the draw is over), the pointer moving through pauses, screenshots
 # on the title, before PLAY, mid-draw and after.
-start_game card --record "$tmp/card.rec" && {
+record_game card && {
     shot "$tmp/shots-card"
     xdotool key Return
     sleep 0.5
@@ -127,7 +114,7 @@ start_game card --record "$tmp/card.rec" && {
 # 2. The PC speaker alone (no voice driver), the window closed in the middle of the draw.
 # SOUND pointing where no driver is makes the game use the speaker.
 export SOUND=$tmp/none
-start_game speaker --record "$tmp/speaker.rec" && {
+record_game speaker && {
     xdotool key Return
     sleep 0.5
     click 30 30; click 116 110

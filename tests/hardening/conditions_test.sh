@@ -12,30 +12,15 @@ set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the game
 lumora=$1 data=$2 close_window=$3
 files="CT-VOICE.DRV KENO.DAT KNODATA1.DAT KNODATA2.DAT KNODATA3.DAT KNODATA4.DAT"
 
+# shellcheck source-path=SCRIPTDIR source=../window/xvfb.sh
 . "$(dirname "$0")/../window/xvfb.sh"
 require_x_tools xdotool
 
-tmp=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
+start_window_test
 
 # A fresh data directory with the game's files, an empty directory to start in, a home.
 fresh() {
-    rm -rf "$tmp/data" "$tmp/cwd" "$tmp/home" "$tmp/game.wav"
+    rm -rf "${tmp:?}/data" "${tmp:?}/cwd" "${tmp:?}/home" "${tmp:?}/game.wav"
     mkdir -p "$tmp/data" "$tmp/cwd" "$tmp/home"
     for f in $files; do cp "$data/$f" "$tmp/data/"; done
 }
@@ -74,20 +59,12 @@ start_game() {
     fresh
     (cd "$tmp/cwd" && exec env HOME="$tmp/home" "$@" "$lumora" --data "$tmp/data" \
         --audio "$tmp/game.wav" >"$tmp/out" 2>"$tmp/err") &
-    game_pid=$!
-    if ! wait_for 20 xdotool search --name '^Lumora$' >/dev/null; then
+    program_pid=$!
+    if ! await_window 20; then
         fail "the game's window did not appear: $(cat "$tmp/err")"
         return 1
     fi
-    window=$(xdotool search --name '^Lumora$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
-    scale=$((WIDTH / 640))
     sleep 0.5
-}
-
-# A left click at a screen position of the game.
-click() {
-    xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)) click 1
 }
 
 # Past the title, pick number 1, a coin, PLAY: the draw then runs for more than five seconds.
@@ -102,23 +79,6 @@ into_a_draw() {
     sleep 2
 }
 
-# Waits up to 20 s for the game to end; sets `status`.
-wait_game() {
-    for _ in $(seq 200); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    local hung=
-    if kill -0 "$game_pid" 2>/dev/null; then
-        hung=1
-        kill -KILL "$game_pid"
-    fi
-    wait "$game_pid"
-    status=$?
-    [ -n "$hung" ] && status=timeout
-    game_pid=
-}
-
 # ---- No display: one line, status 5 -----------------------------------------------------------
 
 fresh
@@ -129,15 +89,13 @@ status=$?
 [ "$(wc -l <"$tmp/err")" = 1 ] || fail "no display: expected one line, got: $(cat "$tmp/err")"
 check_nothing_left "no display"
 
-start_xvfb "$tmp" || exit 1
-
 # ---- No audio device: the game plays on silently, and says so ---------------------------------
 
 if start_game SDL_AUDIODRIVER=nonexistent; then
     into_a_draw
-    kill -0 "$game_pid" 2>/dev/null || fail "no audio device: the game ended: $(cat "$tmp/err")"
+    kill -0 "$program_pid" 2>/dev/null || fail "no audio device: the game ended: $(cat "$tmp/err")"
     "$close_window" "$window"
-    wait_game
+    await_exit 20
     [ "$status" = 0 ] || fail "no audio device: status $status, expected 0"
     [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q 'no audio device' "$tmp/err" ||
         fail "no audio device: expected one line saying so, got: $(cat "$tmp/err")"
@@ -156,7 +114,7 @@ audio_env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/disk.raw")
 
 if start_game "${audio_env[@]}"; then
     "$close_window" "$window"
-    wait_game
+    await_exit 20
     [ "$status" = 0 ] || fail "closed on the title: status $status, expected 0"
     [ -n "$(errors)" ] && fail "closed on the title: $(errors)"
     check_nothing_left "closed on the title"
@@ -171,16 +129,16 @@ ended_in_a_draw() {
     shift
     start_game "${audio_env[@]}" || return
     into_a_draw
-    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$tmp/err")"
+    kill -0 "$program_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$tmp/err")"
     "$@"
-    wait_game
+    await_exit 20
     [ "$status" = 0 ] || fail "$what: status $status, expected 0"
     [ -n "$(errors)" ] && fail "$what: $(errors)"
     check_nothing_left "$what"
     check_wav "$what" 3
 }
 close_game_window() { "$close_window" "$window"; }
-interrupt_game() { kill -INT "$game_pid"; }
+interrupt_game() { kill -INT "$program_pid"; }
 ended_in_a_draw "closed in a draw" close_game_window
 ended_in_a_draw "Ctrl+C in a draw" interrupt_game
 

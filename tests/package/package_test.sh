@@ -9,20 +9,13 @@
 set -u
 build=$1 close_window=$2
 
+# shellcheck source-path=SCRIPTDIR source=../window/xvfb.sh
 . "$(dirname "$0")/../window/xvfb.sh"
 require_x_tools xdotool lintian dpkg-deb
 
-tmp=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+start_window_test
 
+# The first failure ends the test.
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -49,24 +42,15 @@ dpkg_=(dpkg --root="$root" --log=/dev/null --force-not-root --force-depends --fo
 entry=$root/usr/share/applications/org.lumora.Lumora.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
-start_xvfb "$tmp" || exit 1
 mkdir "$tmp/home"
 (cd "$tmp/home" && HOME="$tmp/home" SDL_AUDIODRIVER=dummy PATH="$root/usr/games:/usr/bin:/bin" \
     exec $exec_line) >"$tmp/out" 2>"$tmp/err" &
-game_pid=$!
-wait_for 20 xdotool search --name '^Lumora$' >/dev/null ||
-    fail "the desktop entry's '$exec_line' opened no window: $(cat "$tmp/out" "$tmp/err")"
-window=$(xdotool search --name '^Lumora$' | head -n 1)
+program_pid=$!
+await_window 20 || fail "the desktop entry's '$exec_line' opened no window: $(cat "$tmp/out" "$tmp/err")"
 grep -q 'Sound Blaster not detected' "$tmp/out" && fail "the installed game found no voice driver"
 "$close_window" "$window"
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
-wait "$game_pid"
-status=$?
-game_pid=
+await_exit 10
+[ "$status" = timeout ] && fail "the game did not end when its window was closed"
 [ "$status" = 0 ] || fail "the game from the menu ended with status $status: $(cat "$tmp/err")"
 
 # Headless, from a directory without data: the installed files make a game with its voices.

@@ -8,29 +8,11 @@ set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
 
 probe=$1 close_window=$2 png_check=$3 min_size=$4
 
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
 require_x_tools xdotool xprop
 
-tmp=$(mktemp -d)
-xvfb_pid=
-probe_pid=
-cleanup() {
-    [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-
-
-start_xvfb "$tmp" || exit 1
+start_window_test
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw
 
 # Starts the probe with the given environment assignments; waits for its window.
@@ -38,29 +20,12 @@ start_probe() {
     : >"$tmp/out"
     : >"$tmp/err"
     env "$@" "$probe" >"$tmp/out" 2>"$tmp/err" &
-    probe_pid=$!
-    if ! wait_for 10 grep -q '^ready' "$tmp/out" || ! wait_for 10 xdotool search --name '^Lumora$' >/dev/null; then
+    program_pid=$!
+    if ! wait_for 10 grep -q '^ready' "$tmp/out" || ! await_window 10; then
         echo "FAIL: the probe's window did not appear"
         cat "$tmp/err"
         exit 1
     fi
-    window=$(xdotool search --name '^Lumora$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH HEIGHT
-}
-
-# Waits for the probe to end; sets `status`.
-wait_probe() {
-    for _ in $(seq 100); do
-        kill -0 "$probe_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$probe_pid" 2>/dev/null; then
-        status=timeout
-    else
-        wait "$probe_pid"
-        status=$?
-    fi
-    probe_pid=
 }
 
 # The lines the probe printed that start with $1, e.g. "press" or "key".
@@ -114,9 +79,6 @@ clicks=(
 )
 # A first click, waited for, makes sure the window takes input before the measured ones (a
 # window can be visible to xdotool a moment before it is ready for the pointer).
-presses_at_least() {  # N: the program has reported at least N presses (counted at every call)
-    [ "$(lines press | wc -l)" -ge "$1" ]
-}
 for _ in $(seq 20); do
     xdotool mousemove --window "$window" 640 480 click 1
     wait_for 1 presses_at_least 1 && break
@@ -174,7 +136,7 @@ wait_for 10 grep -qx 'tone done' "$tmp/out" || fail "the tone did not end"
 
 # The window's close button ends the program with status 0.
 "$close_window" "$window"
-wait_probe
+await_exit 10
 [ "$status" = 0 ] || fail "closing the window: status $status, expected 0"
 
 # Frames from the first to the last sample that is not silence.
@@ -194,8 +156,8 @@ start_probe HOME="$tmp/bare" XDG_PICTURES_DIR="$tmp/missing" "${no_sound[@]}"
 xdotool key F12
 wait_for 10 grep -q 'screenshot saved to' "$tmp/err"
 ls "$tmp/bare"/lumora-*.png >/dev/null 2>&1 || fail "no screenshot in \$HOME: $(cat "$tmp/err")"
-kill -INT "$probe_pid"
-wait_probe
+kill -INT "$program_pid"
+await_exit 10
 [ "$status" = 0 ] || fail "Ctrl+C: status $status, expected 0"
 
 # ---- No display ---------------------------------------------------------------------------------
