@@ -36,6 +36,7 @@ EM_ASYNC_JS(void, lumora_js_sleep, (double ms, int on_audio),
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
+EM_JS(void, lumora_js_set_lag, (double ms), { Lumora.setLag(ms); });
 EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
 EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
 EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
@@ -215,7 +216,7 @@ public:
     }
 
     void idle() override {
-        lag_us_ = 0;
+        set_lag(0);
         deliver();
         present_if_due();
         lumora_js_set_waiting(!frame_pending() && inputs().empty());
@@ -240,7 +241,7 @@ public:
             if (now >= end_us) break;
             sleep(next_wake(end_us) - now, Sleep::pause);
         }
-        lag_us_ = std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs);
+        set_lag(std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs));
     }
 
     void busy_read() override {
@@ -277,6 +278,13 @@ public:
     }
 
 private:
+    // The page reads the program's clock too (the tests stamp their input with it).
+    void set_lag(int64_t us) {
+        if (us == lag_us_) return;
+        lag_us_ = us;
+        lumora_js_set_lag(static_cast<double>(us) / 1000);
+    }
+
     int64_t page_us() const {
         return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
     }

@@ -130,9 +130,10 @@ var Lumora = (function () {
     return text !== null && /^[0-9]{1,15}$/.test(text) ? Number(text) : -1;
   }
 
-  // What tests and benchmarks read: the program's clock in ms, and whether it waits for input
-  // with everything it drew on the screen (since when, on the page's clock).
-  var epoch = 0, waitingSince = -1, firstWait = -1;
+  // What tests and benchmarks read: the program's clock in ms (the page's, less the lag the back
+  // end keeps after a late pause), and whether it waits for input with everything it drew on the
+  // screen (since when, on the page's clock).
+  var epoch = 0, lag = 0, waitingSince = -1, firstWait = -1;
   function setEpoch(ms) { epoch = ms; }
   function setWaiting(waiting) {
     if (!waiting) { waitingSince = -1; return; }
@@ -143,8 +144,9 @@ var Lumora = (function () {
   return {
     pageClock: pageClock,
     setEpoch: setEpoch,
+    setLag: function (ms) { lag = ms; },
     setWaiting: setWaiting,
-    now: function () { return performance.now() - epoch; },
+    now: function () { return performance.now() - epoch - lag; },
     waitingSince: function () { return waitingSince; },
     firstWait: function () { return firstWait; },
     sleep: sleep,
