@@ -12,7 +12,7 @@
 
 #include "cli/whole_number.h"
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/line_file.h"
 
 namespace host::recording {
 namespace {
@@ -26,9 +26,8 @@ struct End {
 };
 
 struct Recorder {
-    std::FILE* file = nullptr;
-    std::string file_path;  // the recording being written
-    bool shift = false;     // the Shift state the recording gave last
+    LineFile file{"recording", "--record"};
+    bool shift = false;  // the Shift state the recording gave last
 
     // Replaying.
     bool replaying = false;
@@ -117,31 +116,18 @@ bool end_line(const std::string& line, End& end) {
     return true;
 }
 
-// A write or the close failed: said once, the recording closed (what it holds stays), and the
-// run's status tells.
-void write_failed(Recorder& r, int code) {
-    std::fprintf(stderr,
-                 "lumora: cannot write the recording '%s': %s; free some space or give --record "
-                 "another file\n",
-                 r.file_path.c_str(), std::strerror(code ? code : EIO));
-    if (r.file) std::fclose(r.file);
-    r.file = nullptr;
-    output_failed();
-}
-
-// Checks what fprintf returned and the stream's error flag.
-void wrote(Recorder& r, int result) {
-    if (result < 0 || std::ferror(r.file)) write_failed(r, errno);
+// A screen check as the recording writes it: 16 hexadecimal digits.
+std::string hex_text(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
 }
 
 void write_line(Recorder& r, int64_t ms, const std::string& text, bool with_check) {
-    if (!r.file) return;
-    if (with_check) {
-        wrote(r, std::fprintf(r.file, "%" PRId64 " %s # screen %016" PRIx64 "\n", ms, text.c_str(),
-                              screen_check()));
-    } else {
-        wrote(r, std::fprintf(r.file, "%" PRId64 " %s\n", ms, text.c_str()));
-    }
+    if (!r.file.is_open()) return;
+    std::string line = std::to_string(ms) + " " + text;
+    if (with_check) line += " # screen " + hex_text(screen_check());
+    r.file.write(line);
 }
 
 std::string position(const script::Event& e) {
@@ -154,7 +140,7 @@ std::string position(const script::Event& e) {
 
 void reset() {
     Recorder& r = recorder();
-    if (r.file) std::fclose(r.file);
+    r.file.discard();
     r = Recorder{};
 }
 
@@ -173,27 +159,20 @@ uint64_t screen_check() {
 
 bool start(const std::string& path, int64_t origin_ms, int zone_s) {
     Recorder& r = recorder();
-    if (r.file) std::fclose(r.file);
-    r.file = std::fopen(path.c_str(), "w");
-    if (!r.file) {
-        std::fprintf(stderr,
-                     "lumora: cannot create the recording '%s': %s; give --record a file that can "
-                     "be written\n",
-                     path.c_str(), std::strerror(errno));
-        return false;
-    }
-    // A line at a time: a game that is killed leaves what it played.
-    std::setvbuf(r.file, nullptr, _IOLBF, 0);
-    r.file_path = path;
+    r.file.discard();
+    if (!r.file.create(path)) return false;
     r.shift = false;
-    wrote(r, std::fprintf(r.file, "%s%d\n# clock %" PRId64 ".%03d zone %d\n", kHead, kVersion,
-                          origin_ms / 1000, int(origin_ms % 1000), zone_s));
+    char millis[12];
+    std::snprintf(millis, sizeof millis, "%03d", int(origin_ms % 1000));
+    r.file.write(kHead + std::to_string(kVersion));
+    r.file.write("# clock " + std::to_string(origin_ms / 1000) + "." + millis + " zone " +
+                 std::to_string(zone_s));
     return true;
 }
 
 void write(int64_t ms, const script::Event& e) {
     Recorder& r = recorder();
-    if (!r.file) return;
+    if (!r.file.is_open()) return;
     using script::Verb;
     if (e.verb == Verb::key || e.verb == Verb::key_extended || e.verb == Verb::down ||
         e.verb == Verb::up) {
@@ -337,14 +316,10 @@ void check_close(int64_t ms) {
 int finish(int64_t us, int status) {
     Recorder& r = recorder();
     const int64_t ms = us / 1000;
-    if (r.file) {
-        wrote(r, std::fprintf(r.file, "# end %" PRId64 " status %d screen %016" PRIx64 "\n", ms,
-                              status, screen_check()));
-    }
-    if (r.file) {
-        std::FILE* f = r.file;
-        r.file = nullptr;
-        if (std::fclose(f) != 0) write_failed(r, errno);
+    if (r.file.is_open()) {
+        r.file.write("# end " + std::to_string(ms) + " status " + std::to_string(status) +
+                     " screen " + hex_text(screen_check()));
+        r.file.close();
     }
     if (!r.replaying) return status;
     if (!r.over) {
