@@ -45,18 +45,19 @@ scripts/build-web
 JOBS=$jobs scripts/check-style --tidy-only build-web || status=1
 tests/web/run.sh build build-web || status=1
 
-(cd build-fuzz && ctest --output-on-failure --timeout 900 -j"$jobs") || status=1
+# A test that sets no time limit of its own has 15 minutes: one that hangs fails, and the run goes on.
+ctest=(ctest --output-on-failure --timeout 900 -j"$jobs")
+(cd build-fuzz && "${ctest[@]}") || status=1
 # The sanitized whole-program runs are the ASan build's; here every other test, threads and all,
 # but the voice latency test, a measure of time that the sanitizer's slowness would distort.
 tsan_options=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
 (cd build-tsan && env TSAN_OPTIONS=$tsan_options \
-  ctest --output-on-failure --timeout 900 -j"$jobs" -LE 'hardening|soak|whole_game' -E VoiceLatency) || status=1
+  "${ctest[@]}" -LE 'hardening|soak|whole_game' -E VoiceLatency) || status=1
 # A sanitizer report stops the program at once, so the test that ran it fails. The soak plays
 # fewer games here, the sanitizers making each one several times slower.
 sanitized=(ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 LUMORA_SOAK_GAMES=3000)
-(cd build-asan && env "${sanitized[@]}" ctest --output-on-failure --timeout 900 -j"$jobs" -L 'hardening|whole_game') ||
-  status=1
+(cd build-asan && env "${sanitized[@]}" "${ctest[@]}" -L 'hardening|whole_game') || status=1
 # Every test, last, so that its closing line closes the output.
-(cd build && ctest --output-on-failure --timeout 900 -j"$jobs") || status=1
+(cd build && "${ctest[@]}") || status=1
 exit $status

@@ -39,13 +39,24 @@ async function launch() {
   // A browser that does not end within ten seconds of being asked is killed.
   const close = browser.close.bind(browser);
   browser.close = async () => {
-    let timer;
-    const late = new Promise((resolve) => { timer = setTimeout(resolve, 10000, 'late'); });
-    if ((await Promise.race([close().catch(() => {}), late])) === 'late') browser.process()?.kill('SIGKILL');
-    clearTimeout(timer);
+    await within(10000, 'the browser did not close', close()).catch(() => browser.process()?.kill('SIGKILL'));
     fs.rmSync(profile, {recursive: true, force: true});
   };
   return browser;
+}
+
+// `promise`, or a rejection with `what` when it has not settled after `ms` milliseconds: a bound
+// for a hang, never a measure of speed.
+async function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} within ${ms / 1000} s`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 // Serves `dir` on a free port of 127.0.0.1; resolves to {url, close}. Closing drops every
@@ -62,4 +73,4 @@ async function serveDir(dir) {
   };
 }
 
-module.exports = {launch, serveDir};
+module.exports = {launch, serveDir, within};

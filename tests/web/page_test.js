@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
-const {launch, serveDir} = require('./browser');
+const {launch, serveDir, within} = require('./browser');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -313,36 +313,32 @@ test('a page opened from file:// says to serve it', async (context) => {
 
 (async () => {
   const server = await serveDir(site);
+  const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
+  const chosen = cases.filter((c) => !only || only.test(c.name));
   let failed = 0;
   try {
-    const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
-    for (const c of cases.filter((c) => !only || only.test(c.name))) {
+    for (const c of chosen) {
       const started = Date.now();
       // Each case in a browser of its own: nothing shared, and a browser that fails takes one
       // case with it.
       // A case that hangs fails by itself after three minutes (a whole game takes one).
-      let timer;
-      const late = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error('it did not end within 180 s')), 180000);
-      });
       let browser = null;
       try {
-        await Promise.race([(async () => {
+        await within(180000, 'it did not end', (async () => {
           browser = await launch();
           await c.body(await browser.createBrowserContext(), server.url);
-        })(), late]);
+        })());
         console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
       } catch (e) {
         ++failed;
         console.log(`FAIL  ${c.name}\n      ${e.message}`);
       }
-      clearTimeout(timer);
       if (browser) await browser.close();
     }
   } finally {
     await server.close();
     fs.rmSync(tmp, {recursive: true, force: true});
   }
-  console.log(failed ? `${failed} of ${cases.length} failed` : `all ${cases.length} passed`);
+  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
   process.exit(failed ? 1 : 0);
 })();
