@@ -2,14 +2,13 @@
 // Recordings: writing one as the player plays, reading one back and checking the replay.
 #include "host/recording.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
 
+#include "cli/quote.h"
 #include "cli/whole_number.h"
 #include "host/host.h"
 #include "host/line_file.h"
@@ -50,7 +49,7 @@ void diverged(Recorder& r, const std::string& how) {
     std::fprintf(stderr,
                  "lumora: the replay went differently from the recording '%s' %s; replay it with "
                  "the version and the data files it was made with\n",
-                 r.path.c_str(), how.c_str());
+                 cli::quote(r.path).c_str(), how.c_str());
 }
 
 std::string trim(const std::string& s) {
@@ -68,13 +67,6 @@ bool hex64(const std::string& word, uint64_t& value) {
         value = value << 4 | uint64_t(d);
     }
     return true;
-}
-
-// A line of the file as a message may quote it: printable, and not too long.
-std::string shown(const std::string& line) {
-    std::string s;
-    for (char c : line.substr(0, 48)) s += c >= ' ' && c <= '~' ? c : '?';
-    return line.size() > 48 ? s + "..." : s;
 }
 
 std::vector<std::string> words(const std::string& s) {
@@ -134,6 +126,24 @@ std::string position(const script::Event& e) {
     std::string s = std::to_string(e.x) + " " + std::to_string(e.y);
     if (e.value != 0) s += " " + std::to_string(e.value);
     return s;
+}
+
+// What --record writes and a replay runs: input, close, and shots by a bare file name, taken
+// where the replay runs. A recording from someone else may hold anything a script may; the rest
+// (a dump, a shot into a folder) is refused before the game starts. Returns the first line that
+// goes beyond, or 0.
+int beyond_recording(const std::vector<script::Event>& events, std::string& what) {
+    for (const script::Event& e : events) {
+        if (e.verb == script::Verb::dump) {
+            what = "a dump of the screen to '" + cli::quote(e.path) + "'";
+            return e.line;
+        }
+        if (e.verb == script::Verb::shot && e.path.find('/') != std::string::npos) {
+            what = "a shot into a folder, '" + cli::quote(e.path) + "'";
+            return e.line;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -213,25 +223,17 @@ bool load(const std::string& path, std::string& message) {
         message = "lumora: " + what;
         return false;
     };
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return fail("cannot read the recording '" + path + "': " + std::strerror(errno) +
-                    "; give --replay a file that lumora --record wrote");
     std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    int code = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (code)
-        return fail("cannot read the recording '" + path + "': " + std::strerror(code) +
-                    "; give --replay a file that lumora --record wrote");
+    if (!script::read_text(path, "recording", "give --replay a file that lumora --record wrote",
+                           false, text, message))
+        return false;
 
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
 
-    const std::string not_one = "'" + path +
+    const std::string name = cli::quote(path);
+    const std::string not_one = "'" + name +
                                 "' is not a Lumora recording; give --replay a file that "
                                 "lumora --record wrote";
     int64_t version = 0;
@@ -240,30 +242,37 @@ bool load(const std::string& path, std::string& message) {
         version < 1)
         return fail(not_one);
     if (version > kVersion)
-        return fail("'" + path + "' was recorded by a newer Lumora (recording version " +
+        return fail("'" + name + "' was recorded by a newer Lumora (recording version " +
                     std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
                     "); replay it with that version");
 
     Recording rec;
     if (lines.size() < 2 || !clock_line(lines[1], rec))
-        return fail(path + ":2: the clock line '" + shown(lines.size() < 2 ? "" : lines[1]) +
+        return fail(name + ":2: the clock line '" +
+                    cli::quote(lines.size() < 2 ? "" : lines[1], 48) +
                     "' does not parse; it reads '# clock SECONDS.MMM zone SECONDS', as "
                     "lumora --record writes it");
+
+    script::Error error;
+    const bool parsed = script::parse(text, rec.events, error);
+    std::string beyond;
+    if (int line = parsed ? beyond_recording(rec.events, beyond) : 0)
+        return fail(name + ":" + std::to_string(line) + ": " + beyond +
+                    ", which lumora --record never writes; a replay runs only what it writes, "
+                    "so ask whoever made the file for the recording itself");
 
     size_t last = lines.size();
     while (last > 0 && lines[last - 1].empty()) --last;
     End end;
     if (text.back() != '\n' || last < 3 || !end_line(lines[last - 1], end))
-        return fail("'" + path +
+        return fail("'" + name +
                     "' is cut short: it has no end line, as when the game that made it did not "
                     "end; 'lumora --headless --script " +
-                    path + "' plays what it holds");
+                    name + "' plays what it holds");
 
-    script::Error error;
-    if (!script::parse(text, rec.events, error))
-        return fail(path + ":" + std::to_string(error.line) + ": " + error.message);
+    if (!parsed) return fail(name + ":" + std::to_string(error.line) + ": " + error.message);
     if (!rec.events.empty() && rec.events.back().ms > end.ms)
-        return fail(path + ":" + std::to_string(last) +
+        return fail(name + ":" + std::to_string(last) +
                     ": the end comes before the last input; the recording is damaged");
 
     r.checks.clear();

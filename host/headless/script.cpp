@@ -4,13 +4,13 @@
 
 #include <strings.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
+#include "cli/quote.h"
 #include "cli/whole_number.h"
+#include "formats/read_file.h"
 #include "host/host.h"
+#include "host/machine.h"
 
 namespace host::script {
 namespace {
@@ -53,13 +53,13 @@ struct LineParser {
         size_t n = words.size() - 2;
         if (n >= least && n <= most) return true;
         std::string count = n < least ? "too few" : "too many";
-        return fail(count + " values for '" + words[1] + "'; write it as '" + form + "'");
+        return fail(count + " values for '" + cli::quote(words[1]) + "'; write it as '" + form + "'");
     }
 
     bool coordinate(const std::string& word, const char* axis, int limit, int& out) {
         int64_t v;
         if (!cli::whole_number(word, v, limit - 1))
-            return fail(std::string(axis) + " '" + word + "' is not on the screen; give " + axis +
+            return fail(std::string(axis) + " '" + cli::quote(word) + "' is not on the screen; give " + axis +
                         " from 0 to " + std::to_string(limit - 1));
         out = static_cast<int>(v);
         return true;
@@ -75,7 +75,7 @@ struct LineParser {
         if (words.size() < 5) return true;
         int64_t v;
         if (!cli::whole_number(words[4], v, 2))
-            return fail("button '" + words[4] +
+            return fail("button '" + cli::quote(words[4]) +
                         "' is not a mouse button; give 0 (left), 1 (right) or 2 (centre)");
         event.value = static_cast<int>(v);
         return true;
@@ -87,11 +87,11 @@ struct LineParser {
         int64_t v;
         if (w.size() > 2 && w[0] == '0' && w[1] == ':') {
             if (!cli::whole_number(w.substr(2), v, 255) || v < 1)
-                return fail("scan code '" + w.substr(2) +
+                return fail("scan code '" + cli::quote(w.substr(2)) +
                             "' is out of range; give an extended key as 0:N with N from 1 to 255");
             event.verb = Verb::key_extended;
         } else if (!cli::whole_number(w, v, 255) || v < 1) {
-            return fail("key code '" + w +
+            return fail("key code '" + cli::quote(w) +
                         "' is out of range; give N from 1 to 255, or 0:N for an extended key");
         }
         event.value = static_cast<int>(v);
@@ -105,7 +105,10 @@ struct LineParser {
         std::string s = suffix;
         if (!s.empty() && (rest.size() <= s.size() ||
                            strcasecmp(rest.c_str() + rest.size() - s.size(), s.c_str()) != 0))
-            return fail("'" + rest + "' is not a " + s + " file name; name the shot FILE" + s);
+            return fail("'" + cli::quote(rest) + "' is not a " + s + " file name; name the shot FILE" + s);
+        if (rest.find('\0') != std::string::npos)
+            return fail("the file name '" + cli::quote(rest) +
+                        "' holds a NUL byte, which no file name can; name the file without it");
         event.path = rest;
         return true;
     }
@@ -130,7 +133,7 @@ struct LineParser {
             event.verb = Verb::shift;
             if (!arguments(1, 1, "T shift 0|1")) return false;
             if (words[2] != "0" && words[2] != "1")
-                return fail("shift '" + words[2] +
+                return fail("shift '" + cli::quote(words[2]) +
                             "' is neither 0 nor 1; give 1 to hold Shift, 0 to let it go");
             event.value = words[2] == "1";
             return true;
@@ -151,7 +154,7 @@ struct LineParser {
             event.verb = Verb::close;
             return arguments(0, 0, "T close");
         }
-        return fail("unknown verb '" + verb +
+        return fail("unknown verb '" + cli::quote(verb) +
                     "'; use key, move, down, up, click, shift, shot, dump, wait or close");
     }
 };
@@ -173,7 +176,7 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
         int64_t ms;
         if (!cli::whole_number(words[0], ms, kLatestMs)) {
             error.message =
-                "'" + words[0] +
+                "'" + cli::quote(words[0]) +
                 "' is not a time; begin the line with the time in milliseconds, from 0 to " +
                 std::to_string(kLatestMs) + ", e.g. '100 key 13'";
             return false;
@@ -184,7 +187,7 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
             return false;
         }
         if (words.size() < 2) {
-            error.message = "the time " + words[0] +
+            error.message = "the time " + cli::quote(words[0]) +
                             " has no event; add a verb (key, move, down, up, click, shift, shot, "
                             "dump, wait, close)";
             return false;
@@ -202,32 +205,31 @@ bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
     return true;
 }
 
+bool read_text(const std::string& path, const char* what, const char* advice, bool dash_is_stdin,
+               std::string& text, std::string& message) {
+    files::ReadFailure failure;
+    if (files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin, true)) return true;
+    // Ctrl+C or SIGTERM before the program started: it ends as it would have at once.
+    if (failure.kind == files::ReadFailure::interrupted) end_run(0, false);
+    const std::string name = cli::quote(path);
+    if (failure.kind == files::ReadFailure::too_large)
+        message = "lumora: the " + std::string(what) + " '" + name + "' is " +
+                  files::describe(failure, kMaxBytes) + "; " + advice;
+    else
+        message = "lumora: cannot read the " + std::string(what) + " '" + name +
+                  "': " + files::describe(failure, kMaxBytes) + "; " + advice;
+    return false;
+}
+
 bool load(const std::string& path, std::vector<Event>& events, std::string& message) {
-    auto cannot_read = [&](int code) {
-        message = "lumora: cannot read the script '" + path + "': " + std::strerror(code) +
-                  "; give --script a readable file";
-        return false;
-    };
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return cannot_read(errno);
     std::string text;
-    char buf[65536];
-    size_t n;
-    while (text.size() <= kMaxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    if (text.size() > kMaxBytes) {
-        std::fclose(f);
-        message = "lumora: the script '" + path + "' is larger than " +
-                  std::to_string(kMaxBytes >> 20) + " MiB; give --script a file of input events";
+    if (!read_text(path, "script", "give --script a readable file of input events", true, text,
+                   message))
         return false;
-    }
-    // A directory opens but does not read.
-    int code = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (code) return cannot_read(code);
     Error error;
     if (!parse(text, events, error)) {
-        message = "lumora: " + path + ":" + std::to_string(error.line) + ": " + error.message;
+        message = "lumora: " + cli::quote(path) + ":" + std::to_string(error.line) + ": " +
+                  error.message;
         return false;
     }
     return true;

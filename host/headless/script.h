@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/read_file.h"
+
 namespace host::script {
 
 enum class Verb { key, key_extended, move, down, up, click, shift, shot, dump, wait, close };
@@ -29,14 +31,21 @@ struct Error {
 // The latest time a line may give, about 3 years: far beyond any run, and small enough that
 // every later computation holds it (microseconds times the audio rate, frames times a million).
 constexpr int64_t kLatestMs = 100'000'000'000;
-// The largest script read; a larger one (or an endless stream) is refused.
-constexpr size_t kMaxBytes = size_t{64} << 20;
+// The largest script or recording read; a larger one (or an endless stream) is refused.
+constexpr size_t kMaxBytes = files::kReadLimit;
 
 // Parses a whole script. Returns false and fills `error` at the first bad line.
 bool parse(const std::string& text, std::vector<Event>& events, Error& error);
 
-// Reads and parses the script file `path`. Returns false with one whole line for the user in
-// `message` ("lumora: FILE:LINE: what is wrong; what to do") when it cannot.
+// Reads the whole text of the script or recording `path` (`what` names it, `advice` says what to
+// give instead), at most kMaxBytes; a pipe is read as a stream, and "-" is standard input when
+// `dash_is_stdin`. Returns false with one whole line for the user in `message` when it cannot.
+// Ctrl+C or SIGTERM while it waits for a pipe ends the run with status 0, as they end a game.
+bool read_text(const std::string& path, const char* what, const char* advice, bool dash_is_stdin,
+               std::string& text, std::string& message);
+
+// Reads and parses the script file `path` ("-": standard input). Returns false with one whole
+// line for the user in `message` ("lumora: FILE:LINE: what is wrong; what to do") when it cannot.
 bool load(const std::string& path, std::vector<Event>& events, std::string& message);
 
 }  // namespace host::script
