@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
+#include "cli/quote.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,9 +66,9 @@ CommandLine read(int argc, char** argv, const char* program, const char* help,
         }
         const bool help_or_version = name == "--help" || name == "-h" || name == "--version";
         const Option* option = help_or_version ? nullptr : find(options, name);
-        if (!help_or_version && !option) usage_error(program, "unknown option '" + name + "'");
+        if (!help_or_version && !option) usage_error(program, "unknown option '" + quote(name) + "'");
         if (help_or_version || !option->value) {
-            if (inline_value) usage_error(program, "option '" + name + "' takes no value");
+            if (inline_value) usage_error(program, "option '" + quote(name) + "' takes no value");
             if (name == "--version") {
                 want_version = true;
             } else if (help_or_version) {

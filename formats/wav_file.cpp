@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/read_file.h"
+
 namespace host::wav {
 namespace {
 
@@ -97,21 +99,13 @@ bool Writer::close(std::string& error) {
 }
 
 bool read(const std::string& path, Sound& sound, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
+    std::string text;
+    files::ReadFailure failure;
+    if (!files::read_whole(path, files::kReadLimit, text, failure)) {
+        error = files::describe(failure, files::kReadLimit);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    bool read_error = std::ferror(f);
-    std::fclose(f);
-    if (read_error) {
-        error = "read error";
-        return false;
-    }
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a WAV file (no RIFF/WAVE header)";

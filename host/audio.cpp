@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "dsp/biquad.h"
+#include "cli/quote.h"
 #include "formats/wav_file.h"
 #include "host/machine.h"
 
@@ -386,7 +387,7 @@ bool capture(const std::string& wav_path) {
         std::fprintf(stderr,
                      "lumora: cannot create the audio capture '%s': %s; give --audio a file that "
                      "can be written\n",
-                     wav_path.c_str(), error.c_str());
+                     cli::quote(wav_path).c_str(), error.c_str());
         return false;
     }
     e.capture_path = wav_path;
@@ -407,13 +408,13 @@ void finish() {
         std::fprintf(stderr,
                      "lumora: the audio capture '%s' stops after 4 GiB, the most a WAV file holds; "
                      "capture shorter runs to hear all of it\n",
-                     e.capture_path.c_str());
+                     cli::quote(e.capture_path).c_str());
     std::string error;
     if (!e.capture.close(error)) {
         std::fprintf(stderr,
                      "lumora: cannot write the audio capture '%s': %s; free some space or give "
                      "--audio another file\n",
-                     e.capture_path.c_str(), error.c_str());
+                     cli::quote(e.capture_path).c_str(), error.c_str());
         output_failed();
     }
 }

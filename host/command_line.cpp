@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/quote.h"
 #include "cli/whole_number.h"
 #include "host/host.h"
 
@@ -124,7 +125,7 @@ Options parse_command_line(int argc, char** argv) {
                                              {"--data", "a directory"},
                                              {"--record", "a file to record to"},
                                              {"--replay", "a recording"}});
-    if (!line.operands.empty()) usage_error("unexpected argument '" + line.operands[0] + "'");
+    if (!line.operands.empty()) usage_error("unexpected argument '" + cli::quote(line.operands[0]) + "'");
     Options o;
     const char* headless_only = nullptr;
     bool clock_given = false;
@@ -139,7 +140,7 @@ Options parse_command_line(int argc, char** argv) {
         } else if (name == "--clock") {
             int64_t seconds;
             if (!cli::whole_number(given.value, seconds))
-                usage_error("--clock '" + given.value +
+                usage_error("--clock '" + cli::quote(given.value) +
                             "' is not a whole number of seconds from 0 up");
             o.clock = seconds;
             headless_only = "--clock";

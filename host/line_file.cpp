@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/quote.h"
 #include "host/machine.h"
 
 namespace host {
@@ -32,7 +33,7 @@ bool LineFile::create(const std::string& path) {
     if (!f) {
         std::fprintf(stderr,
                      "lumora: cannot create the %s '%s': %s; give %s a file that can be written\n",
-                     what_, path.c_str(), std::strerror(errno), option_);
+                     what_, cli::quote(path).c_str(), std::strerror(errno), option_);
         return false;
     }
     std::setvbuf(f, nullptr, _IOLBF, 0);
@@ -60,7 +61,7 @@ void LineFile::discard() {
 void LineFile::failed(int code) {
     std::fprintf(stderr,
                  "lumora: cannot write the %s '%s': %s; free some space or give %s another file\n",
-                 what_, path_.c_str(), std::strerror(code ? code : EIO), option_);
+                 what_, cli::quote(path_).c_str(), std::strerror(code ? code : EIO), option_);
     discard();
     output_failed();
 }

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "cli/quote.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
@@ -140,7 +141,7 @@ void enter_data_directory() {
 }
 
 [[noreturn]] void data_directory_failed(const std::string& dir) {
-    fail_start("lumora: cannot enter the data directory '" + dir + "': " + std::strerror(errno) +
+    fail_start("lumora: cannot enter the data directory '" + cli::quote(dir) + "': " + std::strerror(errno) +
                "; give --data a directory that holds KENO.DAT");
 }
 

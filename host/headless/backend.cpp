@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/quote.h"
 #include "formats/png_file.h"
 #include "host/audio.h"
 #include "host/backend.h"
@@ -139,8 +140,8 @@ private:
         std::fprintf(stderr,
                      "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
                      "can be written\n",
-                     replaying_ ? options().replay.c_str() : options().script.c_str(), e.line,
-                     e.path.c_str(), error.c_str());
+                     cli::quote(replaying_ ? options().replay : options().script).c_str(), e.line,
+                     cli::quote(e.path).c_str(), error.c_str());
         output_failed();
     }
 

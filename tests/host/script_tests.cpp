@@ -121,15 +121,15 @@ TEST(Script, LoadNamesTheFileAndLine) {
     EXPECT_FALSE(host::script::load("/nonexistent/script.txt", events, message));
     EXPECT_EQ(message,
               "lumora: cannot read the script '/nonexistent/script.txt': No such file or "
-              "directory; give --script a readable file");
+              "directory; give --script a readable file of input events");
     EXPECT_FALSE(host::script::load("/", events, message));
     EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
 
     // An endless stream is read only up to the limit.
     EXPECT_FALSE(host::script::load("/dev/zero", events, message));
     EXPECT_EQ(message,
-              "lumora: the script '/dev/zero' is larger than 64 MiB; give --script a file "
-              "of input events");
+              "lumora: the script '/dev/zero' is larger than 64 MiB; give --script a readable "
+              "file of input events");
 }
 
 }  // namespace

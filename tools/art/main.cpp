@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/quote.h"
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         long size = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || size < 16 || size > 1024)
             cli::usage_error(kProgram,
-                             "icon size '" + text + "' is not a number of pixels from 16 to 1024");
+                             "icon size '" + cli::quote(text) + "' is not a number of pixels from 16 to 1024");
         sizes.push_back(static_cast<int>(size));
     }
     std::vector<art::Canvas> blocks;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/quote.h"
 #include "tools/pictures/picture_files.h"
 
 namespace {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     for (const Command& c : kCommands) {
         if (args[0] == c.name) command = &c;
     }
-    if (!command) cli::usage_error(kProgram, "unknown command '" + args[0] + "'");
+    if (!command) cli::usage_error(kProgram, "unknown command '" + cli::quote(args[0]) + "'");
     if (args.size() != command->count + 1)
         cli::usage_error(kProgram, args[0] + " takes " + command->operands);
 

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <ostream>
 
+#include "cli/quote.h"
 #include "formats/ega_palette.h"
 #include "formats/png_file.h"
+#include "formats/read_file.h"
 #include "tools/pictures/layout.h"
 #include "tools/pictures/rules.h"
 
@@ -27,33 +29,17 @@ int index_of(uint32_t rgb) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    // Nothing this tool reads comes near this size; it keeps a device or a wrong file from
-    // filling the memory.
-    constexpr size_t kLimit = 64 << 20;
-    std::error_code failed;
-    if (fs::is_directory(path, failed)) {
-        error = path + ": is a folder, not a file; give the path of the file";
+    std::string text;
+    host::files::ReadFailure failure;
+    if (!host::files::read_whole(path, host::files::kReadLimit, text, failure)) {
+        const std::string why = host::files::describe(failure, host::files::kReadLimit);
+        error = cli::quote(path) + (failure.code == EISDIR ? ": is a folder, not a file; give the path of the file"
+                 : failure.kind == host::files::ReadFailure::too_large
+                     ? ": is " + why + ", far too large for a picture file; check the path"
+                     : ": cannot read it (" + why + "); check the path");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open it (" + std::strerror(errno) + "); check the path";
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    while (in && bytes.size() <= kLimit) {
-        in.read(chunk, sizeof chunk);
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    }
-    if (in.bad()) {
-        error = path + ": cannot read it; check the file";
-        return false;
-    }
-    if (bytes.size() > kLimit) {
-        error = path + ": is larger than 64 MiB, far too large for a picture file; check the path";
-        return false;
-    }
+    bytes.assign(text.begin(), text.end());
     return true;
 }
 
@@ -65,7 +51,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
         if (!out || !out.flush()) {
-            error = path + ": cannot write it (" + std::strerror(errno) +
+            error = cli::quote(path) + ": cannot write it (" + std::strerror(errno) +
                     "); check that its folder exists and is writable";
             std::remove(temporary.c_str());
             return false;
@@ -74,7 +60,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     std::error_code failed;
     fs::rename(temporary, path, failed);
     if (failed) {
-        error = path + ": cannot write it (" + failed.message() + "); check the folder";
+        error = cli::quote(path) + ": cannot write it (" + failed.message() + "); check the folder";
         std::remove(temporary.c_str());
         return false;
     }
@@ -89,7 +75,7 @@ bool write_png(const std::string& path, const image_block::Picture& picture, std
     std::string why;
     if (!host::png::write_indexed(path, picture.width, picture.height, indices.data(), palette,
                                   why)) {
-        error = path + ": cannot write it (" + why + "); check that the folder is writable";
+        error = cli::quote(path) + ": cannot write it (" + why + "); check that the folder is writable";
         return false;
     }
     return true;
@@ -100,7 +86,7 @@ bool read_png(const std::string& path, image_block::Picture& picture, std::strin
     std::vector<uint32_t> rgb;
     std::string why;
     if (!host::png::read_rgb(path, width, height, rgb, why)) {
-        error = path + ": cannot read it (" + why +
+        error = cli::quote(path) + ": cannot read it (" + why +
                 "); unpack a KENO.DAT to see the pictures "
                 "it needs";
         return false;
@@ -114,7 +100,7 @@ bool read_png(const std::string& path, image_block::Picture& picture, std::strin
         if (index < 0) {
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%06X", rgb[i] & 0xFFFFFF);
-            error = path + ": pixel (" + std::to_string(i % width) + ", " +
+            error = cli::quote(path) + ": pixel (" + std::to_string(i % width) + ", " +
                     std::to_string(i / width) + ") is " + colour +
                     ", not one of the 16 default colours; paint it with one of them";
             return false;
@@ -135,7 +121,7 @@ bool read_keno_dat(const std::string& dat, Blocks& blocks, std::string& error) {
     blocks = read_blocks(bytes.data(), bytes.size(), faults);
     for (int i = 0; i < kBlocks; ++i)
         if (!blocks.present[i]) {
-            error = dat + ": " + faults.front() + "; run lumora-pictures check on it";
+            error = cli::quote(dat) + ": " + faults.front() + "; run lumora-pictures check on it";
             return false;
         }
     return true;
@@ -145,7 +131,7 @@ bool make_dir(const std::string& dir, std::string& error) {
     std::error_code failed;
     fs::create_directories(dir, failed);
     if (failed) {
-        error = dir + ": cannot make the folder (" + failed.message() + "); choose another";
+        error = cli::quote(dir) + ": cannot make the folder (" + failed.message() + "); choose another";
         return false;
     }
     return true;
@@ -171,7 +157,7 @@ bool pack(const std::string& dir, const std::string& dat, std::string& error) {
         if (!read_png(path, picture, error)) return false;
         std::string fault = shape_fault(i, picture.width, picture.height);
         if (!fault.empty()) {
-            error = path;
+            error = cli::quote(path);
             error += " is " + fault;
             return false;
         }
@@ -199,8 +185,8 @@ int check_file(const std::string& dat, std::ostream& out, std::ostream& err) {
         return 2;
     }
     std::vector<std::string> faults = check(bytes.data(), bytes.size());
-    for (const std::string& fault : faults) out << dat << ": " << fault << '\n';
-    if (faults.empty()) out << dat << ": ok\n";
+    for (const std::string& fault : faults) out << cli::quote(dat) << ": " << fault << '\n';
+    if (faults.empty()) out << cli::quote(dat) << ": ok\n";
     return faults.empty() ? 0 : 1;
 }
 

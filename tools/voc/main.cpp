@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/quote.h"
 #include "dsp/resample.h"
+#include "formats/read_file.h"
 #include "formats/voc.h"
 #include "formats/wav_file.h"
 
@@ -26,18 +28,15 @@ int fail(const std::string& message) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
+    std::string text;
+    host::files::ReadFailure failure;
+    if (!host::files::read_whole(path, host::files::kReadLimit, text, failure)) {
+        error = host::files::describe(failure, host::files::kReadLimit);
+        if (failure.kind == host::files::ReadFailure::too_large) error += ", far beyond a voice file";
         return false;
     }
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) error = "read error";
-    return ok;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 // A voice file's data blocks: from the offset its header names (26 in every file we write).
@@ -61,27 +60,27 @@ int towav(const std::string& in, const std::string& out) {
     std::vector<uint8_t> bytes;
     size_t data = 0;
     std::string error;
-    if (!load_voc(in, bytes, data, error)) return fail("cannot read '" + in + "': " + error);
+    if (!load_voc(in, bytes, data, error)) return fail("cannot read '" + cli::quote(in) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
-    if (sound.runs.empty()) return fail("'" + in + "' plays no sound; nothing to write");
+    if (sound.runs.empty()) return fail("'" + cli::quote(in) + "' plays no sound; nothing to write");
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
-    if (!w.open(out, rate, error)) return fail("cannot create '" + out + "': " + error);
+    if (!w.open(out, rate, error)) return fail("cannot create '" + cli::quote(out) + "': " + error);
     for (const host::voc::Run& r : sound.runs) {
         std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
-    if (!w.close()) return fail("cannot write '" + out + "'; check the free space");
+    if (!w.close()) return fail("cannot write '" + cli::quote(out) + "'; check the free space");
     return 0;
 }
 
 int tovoc(const std::string& in, const std::string& out) {
     host::wav::Sound wav;
     std::string error;
-    if (!host::wav::read(in, wav, error)) return fail("cannot read '" + in + "': " + error);
+    if (!host::wav::read(in, wav, error)) return fail("cannot read '" + cli::quote(in) + "': " + error);
     if (wav.rate < host::voc::kMinRate || wav.rate > host::voc::kMaxRate)
-        return fail("'" + in + "' is sampled at " + std::to_string(wav.rate) +
+        return fail("'" + cli::quote(in) + "' is sampled at " + std::to_string(wav.rate) +
                     " Hz; the game plays " + std::to_string(host::voc::kMinRate) + " to " +
                     std::to_string(host::voc::kMaxRate) + " Hz, so resample it first");
     std::vector<uint8_t> samples(wav.samples.size());
@@ -101,10 +100,10 @@ int tovoc(const std::string& in, const std::string& out) {
     }
     if (!exact) file = host::voc::encode(samples, wav.rate);
     std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) return fail("cannot create '" + out + "': " + std::strerror(errno));
+    if (!f) return fail("cannot create '" + cli::quote(out) + "': " + std::strerror(errno));
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) return fail("cannot write '" + out + "'; check the free space");
+    if (!ok) return fail("cannot write '" + cli::quote(out) + "'; check the free space");
     return 0;
 }
 
@@ -112,9 +111,9 @@ int info(const std::string& path) {
     std::vector<uint8_t> bytes;
     size_t data = 0;
     std::string error;
-    if (!load_voc(path, bytes, data, error)) return fail("cannot read '" + path + "': " + error);
+    if (!load_voc(path, bytes, data, error)) return fail("cannot read '" + cli::quote(path) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
-    std::string line = path + ": VOC " + std::to_string(bytes[23]) + "." +
+    std::string line = cli::quote(path) + ": VOC " + std::to_string(bytes[23]) + "." +
                        std::to_string(bytes[22]) + ":";
     for (size_t i = 0; i < sound.blocks.size(); ++i) line += (i ? ", " : " ") + sound.blocks[i];
     if (sound.blocks.empty()) line += " no blocks";
@@ -151,7 +150,7 @@ int main(int argc, char** argv) {
     if (args.empty()) cli::usage_error(kName, "no command");
     const std::string& command = args[0];
     if (command != "towav" && command != "tovoc" && command != "info")
-        cli::usage_error(kName, "unknown command '" + command + "'");
+        cli::usage_error(kName, "unknown command '" + cli::quote(command) + "'");
     if (command == "info") {
         if (args.size() != 2) cli::usage_error(kName, "info takes one voice file");
         return info(args[1]);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/quote.h"
 #include "formats/voc.h"
 #include "formats/voice_driver.h"
 #include "tools/voices/synth.h"
@@ -29,7 +30,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::fprintf(stderr,
                      "lumora-voices: cannot write '%s': %s; check that the directory exists and "
                      "can be written\n",
-                     path.c_str(), std::strerror(code));
+                     cli::quote(path).c_str(), std::strerror(code));
     }
     return ok;
 }
@@ -65,14 +66,14 @@ int main(int argc, char** argv) {
     }
     if (line.operands.empty()) cli::usage_error(kProgram, "no folder to write the voices to");
     if (line.operands.size() > 1)
-        cli::usage_error(kProgram, "unexpected argument '" + line.operands[1] + "'");
+        cli::usage_error(kProgram, "unexpected argument '" + cli::quote(line.operands[1]) + "'");
     std::string dir = line.operands[0];
     if (dir.empty()) cli::usage_error(kProgram, "the folder's name is empty");
     std::error_code failed;
     std::filesystem::create_directories(dir, failed);
     if (failed) {
         std::fprintf(stderr, "%s: cannot make the folder '%s': %s; choose another\n", kProgram,
-                     dir.c_str(), failed.message().c_str());
+                     cli::quote(dir).c_str(), failed.message().c_str());
         return 1;
     }
     if (dir.back() != '/') dir += '/';
