@@ -14,10 +14,10 @@
 //   # end 61234 status 0 screen 77aa01b2c3d4e5f6
 //
 // The clock line holds what the system clock read at the start (seconds since 1970, to the
-// millisecond) and the local time's offset from UTC in seconds. Every input but a move carries a
-// check of the screen (video memory and palette) as it was when the input came; the end line
-// says when and how the program ended and how the screen looked then. A replay that comes to a
-// different screen, end or status says so and ends with status 6.
+// millisecond) and the local time's offset from UTC in seconds. Every input but a move or a
+// Shift change carries a check of the screen (video memory and palette) as it was when the input
+// came; the end line says when and how the program ended and how the screen looked then. A
+// replay that comes to a different screen, end or status says so and ends with status 6.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,7 @@ struct Recording {
 
 // Reads and checks the recording `path`; it becomes the one the replay plays and checks against.
 // Returns false with one whole line for the user in `message` when it is not a complete
-// recording.
+// recording, or holds more than --record writes (a dump, a shot into a folder).
 bool load(const std::string& path, std::string& message);
 const Recording& loaded();
 
