@@ -218,16 +218,18 @@ void write(int64_t ms, const script::Event& e) {
 }
 
 bool load(const std::string& path, std::string& message) {
+    std::string text;
+    return script::read_text(path, "recording", "give --replay a file that lumora --record wrote",
+                             false, text, message) &&
+           load_text(path, text, message);
+}
+
+bool load_text(const std::string& path, const std::string& text, std::string& message) {
     Recorder& r = recorder();
     auto fail = [&](const std::string& what) {
         message = "lumora: " + what;
         return false;
     };
-    std::string text;
-    if (!script::read_text(path, "recording", "give --replay a file that lumora --record wrote",
-                           false, text, message))
-        return false;
-
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(trim(l));

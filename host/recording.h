@@ -60,6 +60,8 @@ struct Recording {
 // Returns false with one whole line for the user in `message` when it is not a complete
 // recording, or holds more than --record writes (a dump, a shot into a folder).
 bool load(const std::string& path, std::string& message);
+// The same for the recording's text, read already; `path` names it in messages.
+bool load_text(const std::string& path, const std::string& text, std::string& message);
 const Recording& loaded();
 
 // A replay is about to hand `input` over: its screen check is compared with the screen now.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes as the data blocks of a voice for the walker alone: it must stay inside them,
 // end within its limits, and give a sound that agrees with itself (every run at a rate it plays,
-// every loop inside the sound). Bytes that begin with a voice file's header are walked from its
-// data blocks, as the card walks a file.
+// every loop inside the sound, its descriptions printable). Bytes that begin with a voice file's
+// header are walked from its data blocks, as the card walks a file.
 #include <cstdlib>
 #include <cstring>
 
 #include "formats/voc.h"
+#include "fuzz/printable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace host::voc;
@@ -34,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (const Loop& l : sound.loops)
         if (!inside(l.start) || !inside(l.first_end) || !inside(l.end)) std::abort();
+    // What lumora-voc info prints of it.
+    for (const std::string& block : sound.blocks) require_printable(block);
+    require_printable(sound.stopped);
     return 0;
 }
