@@ -66,7 +66,8 @@ CommandLine read(int argc, char** argv, const char* program, const char* help,
         }
         const bool help_or_version = name == "--help" || name == "-h" || name == "--version";
         const Option* option = help_or_version ? nullptr : find(options, name);
-        if (!help_or_version && !option) usage_error(program, "unknown option '" + quote(name) + "'");
+        if (!help_or_version && !option)
+            usage_error(program, "unknown option '" + quote(name) + "'");
         if (help_or_version || !option->value) {
             if (inline_value) usage_error(program, "option '" + quote(name) + "' takes no value");
             if (name == "--version") {

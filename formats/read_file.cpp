@@ -68,12 +68,14 @@ public:
         if (!on_) return false;
         sigset_t pending;
         sigpending(&pending);
-        return signalled || sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+        return signalled || sigismember(&pending, SIGINT) == 1 ||
+               sigismember(&pending, SIGTERM) == 1;
     }
 
 private:
     bool on_;
-    struct sigaction old_int_ {}, old_term_ {};
+    using Action = struct sigaction;
+    Action old_int_{}, old_term_{};
     sigset_t old_mask_{}, wait_mask_{};
 };
 

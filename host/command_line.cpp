@@ -129,7 +129,8 @@ Options parse_command_line(int argc, char** argv) {
                                              {"--data", "a directory"},
                                              {"--record", "a file to record to"},
                                              {"--replay", "a recording"}});
-    if (!line.operands.empty()) usage_error("unexpected argument '" + cli::quote(line.operands[0]) + "'");
+    if (!line.operands.empty())
+        usage_error("unexpected argument '" + cli::quote(line.operands[0]) + "'");
     Options o;
     const char* headless_only = nullptr;
     bool clock_given = false;

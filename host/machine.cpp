@@ -141,8 +141,8 @@ void enter_data_directory() {
 }
 
 [[noreturn]] void data_directory_failed(const std::string& dir) {
-    fail_start("lumora: cannot enter the data directory '" + cli::quote(dir) + "': " + std::strerror(errno) +
-               "; give --data a directory that holds KENO.DAT");
+    fail_start("lumora: cannot enter the data directory '" + cli::quote(dir) +
+               "': " + std::strerror(errno) + "; give --data a directory that holds KENO.DAT");
 }
 
 // Sets errno when not.

@@ -53,14 +53,16 @@ struct LineParser {
         size_t n = words.size() - 2;
         if (n >= least && n <= most) return true;
         std::string count = n < least ? "too few" : "too many";
-        return fail(count + " values for '" + cli::quote(words[1]) + "'; write it as '" + form + "'");
+        return fail(count + " values for '" + cli::quote(words[1]) + "'; write it as '" + form +
+                    "'");
     }
 
     bool coordinate(const std::string& word, const char* axis, int limit, int& out) {
         int64_t v;
         if (!cli::whole_number(word, v, limit - 1))
-            return fail(std::string(axis) + " '" + cli::quote(word) + "' is not on the screen; give " + axis +
-                        " from 0 to " + std::to_string(limit - 1));
+            return fail(std::string(axis) + " '" + cli::quote(word) +
+                        "' is not on the screen; give " + axis + " from 0 to " +
+                        std::to_string(limit - 1));
         out = static_cast<int>(v);
         return true;
     }
@@ -105,7 +107,8 @@ struct LineParser {
         std::string s = suffix;
         if (!s.empty() && (rest.size() <= s.size() ||
                            strcasecmp(rest.c_str() + rest.size() - s.size(), s.c_str()) != 0))
-            return fail("'" + cli::quote(rest) + "' is not a " + s + " file name; name the shot FILE" + s);
+            return fail("'" + cli::quote(rest) + "' is not a " + s +
+                        " file name; name the shot FILE" + s);
         if (rest.find('\0') != std::string::npos)
             return fail("the file name '" + cli::quote(rest) +
                         "' holds a NUL byte, which no file name can; name the file without it");

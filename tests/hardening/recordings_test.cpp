@@ -52,8 +52,8 @@ struct Hostile {
     std::string recording;  // the file's bytes; "" with `path` for a file that is there already
     std::string path;       // given to --replay instead of the file written, when not empty
     int status;
-    std::string said;  // the error stream holds this
-    bool window = false;             // the window's replay (no display: it must refuse first)
+    std::string said;                 // the error stream holds this
+    bool window = false;              // the window's replay (no display: it must refuse first)
     std::set<std::string> left = {};  // what the run may leave in its folder besides the file
 };
 
@@ -87,26 +87,28 @@ TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFold
          "evil.rec:4: the file name 'a\\x00b.png' holds a NUL byte"},
         {"terminal escapes as a verb", kHead + "100 \x1b]0;owned\x07\x1b[2J 1\n" + kFoot, "", 2,
          "evil.rec:4: unknown verb '\\x1b]0;owned\\x07\\x1b[2J'"},
-        {"escapes in the clock line",
-         "# lumora recording 1\n# clock \x1b[2J\x9b" "31m\n" + kFoot, "", 2,
-         "evil.rec:2: the clock line '# clock \\x1b[2J\\x9b31m' does not parse"},
+        {"escapes in the clock line", "# lumora recording 1\n# clock \x1b[2J\23331m\n" + kFoot, "",
+         2, "evil.rec:2: the clock line '# clock \\x1b[2J\\x9b31m' does not parse"},
         {"a verb of 1 MiB", kHead + "100 " + long_verb + "\n" + kFoot, "", 2,
          "unknown verb '" + std::string(72, 'x') + "\xe2\x80\xa6'"},
-        {"a line of 1 MiB without an end", kHead + "100 key " + long_verb, "", 2,
-         "is cut short"},
+        {"a line of 1 MiB without an end", kHead + "100 key " + long_verb, "", 2, "is cut short"},
         {"over 64 MiB", "", "OUT/big.rec", 2,
          "lumora: the recording 'OUT/big.rec' is larger than 64 MiB"},
         {"an endless device", "", "/dev/zero", 2,
          "lumora: the recording '/dev/zero' is larger than 64 MiB"},
-        {"an empty device", "", "/dev/null", 2,
-         "lumora: '/dev/null' is not a Lumora recording"},
+        {"an empty device", "", "/dev/null", 2, "lumora: '/dev/null' is not a Lumora recording"},
         {"a folder", "", "OUT", 2, "lumora: cannot read the recording 'OUT': Is a directory"},
         {"a name that drives the terminal", "", "OUT/\x1b[2J.rec", 2,
          "lumora: cannot read the recording 'OUT/\\x1b[2J.rec': No such file or directory"},
         // What --record writes is replayed: the shot lands in the run's folder (the made-up end
         // line makes it go differently at its end).
-        {"a shot by a bare name", kHead + "100 shot ok.png\n" + kFoot, "", 6,
-         "at its end", false, {"ok.png"}},
+        {"a shot by a bare name",
+         kHead + "100 shot ok.png\n" + kFoot,
+         "",
+         6,
+         "at its end",
+         false,
+         {"ok.png"}},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,13 +126,13 @@ TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFold
             expected.insert("big.rec");
         }
         const std::string path = c.path.empty() ? "evil.rec" : with_base(c.path, base);
-        std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                         run, LUMORA_EXE};
+        std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"",
+                                         "sh",      run,  LUMORA_EXE};
         if (!c.window) args.push_back("--headless");
         for (const char* a : {"--data", LUMORA_DATA, "--replay"}) args.emplace_back(a);
         args.push_back(path);
-        hardening::Ended e =
-            hardening::run(args, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+        hardening::Ended e = hardening::run(args,
+                                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
         EXPECT_EQ(e.describe(), "status " + std::to_string(c.status)) << e.err;
         EXPECT_NE(e.err.find(with_base(c.said, base)), std::string::npos) << e.err;
         expect_one_printable_line(e.err, c.name);
@@ -142,11 +144,11 @@ TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFold
 // The runner's own script from standard input: it keeps a script's powers (a shot anywhere).
 TEST(HostileRecording, ScriptFromStandardInputRunsAsAFileDoes) {
     const std::string dir = hardening::scratch_dir("stdin");
+    const std::string pipeline =
+        "printf '0 key 13\\n100 shot %s/a.png\\n' \"$1\" | "
+        "exec \"$2\" --headless --data \"$3\" --script -";
     hardening::Ended e = hardening::run(
-        {"/bin/sh", "-c",
-         "printf '0 key 13\\n100 shot %s/a.png\\n' \"$1\" | exec \"$2\" --headless --data \"$3\" "
-         "--script -",
-         "sh", dir, LUMORA_EXE, LUMORA_DATA});
+        {"/bin/sh", "-c", pipeline, "sh", dir, LUMORA_EXE, LUMORA_DATA});
     EXPECT_EQ(e.describe(), "status 90") << e.err;
     EXPECT_EQ(files_under(dir), std::set<std::string>{"a.png"});
 }
@@ -191,8 +193,8 @@ TEST(HostileRecording, NamedPipeIsReadAsAStreamAndASignalEndsTheWait) {
         hardening::Ended e = hardening::run(
             {"/bin/sh", "-c",
              "printf '%s' \"$4\" >\"$1\" & exec \"$2\" --headless --data \"$3\" $5 \"$1\"", "sh",
-             fifo, LUMORA_EXE, LUMORA_DATA, script ? "0 key 13\n100 wait\n" : kHead +
-             "100 dump x.txt\n" + kFoot, option});
+             fifo, LUMORA_EXE, LUMORA_DATA,
+             script ? "0 key 13\n100 wait\n" : kHead + "100 dump x.txt\n" + kFoot, option});
         EXPECT_EQ(e.describe(), script ? "status 90" : "status 2") << e.err;
         if (!script) {
             EXPECT_NE(e.err.find("a dump of the screen to 'x.txt'"), std::string::npos) << e.err;
@@ -209,13 +211,17 @@ TEST(HostileRecording, ToolsReadAnEndlessDeviceOnlyToTheLimit) {
         std::string said;
     };
     const Tool tools[] = {
-        {{LUMORA_VOC_EXE, "info", "/dev/zero"}, 1,
+        {{LUMORA_VOC_EXE, "info", "/dev/zero"},
+         1,
          "lumora-voc: cannot read '/dev/zero': larger than 64 MiB"},
-        {{LUMORA_VOC_EXE, "towav", "/dev/zero", "/dev/null"}, 1,
+        {{LUMORA_VOC_EXE, "towav", "/dev/zero", "/dev/null"},
+         1,
          "lumora-voc: cannot read '/dev/zero': larger than 64 MiB"},
-        {{LUMORA_PICTURES_EXE, "check", "/dev/zero"}, 2,
+        {{LUMORA_PICTURES_EXE, "check", "/dev/zero"},
+         2,
          "lumora-pictures: /dev/zero: is larger than 64 MiB"},
-        {{LUMORA_VOC_EXE, "info", "\x1b]0;owned\x07"}, 1,
+        {{LUMORA_VOC_EXE, "info", "\x1b]0;owned\x07"},
+         1,
          "lumora-voc: cannot read '\\x1b]0;owned\\x07': No such file"},
     };
     for (const Tool& t : tools) {
@@ -227,13 +233,13 @@ TEST(HostileRecording, ToolsReadAnEndlessDeviceOnlyToTheLimit) {
     }
     const std::string fifo = hardening::scratch_dir("fifo") + "/in.voc";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& tool : {std::string(LUMORA_VOC_EXE) + " info",
-                                    std::string(LUMORA_PICTURES_EXE) + " check"}) {
+    for (const std::string& tool :
+         {std::string(LUMORA_VOC_EXE) + " info", std::string(LUMORA_PICTURES_EXE) + " check"}) {
         const std::string file = tool.find("voc") != std::string::npos ? "KNODATA1.DAT"
-                                                                        : "KENO.DAT";
-        hardening::Ended e = hardening::run(
-            {"/bin/sh", "-c", "cat \"$2/$3\" >\"$1\" & exec $4 \"$1\"", "sh", fifo, LUMORA_DATA,
-             file, tool});
+                                                                       : "KENO.DAT";
+        hardening::Ended e = hardening::run({"/bin/sh", "-c",
+                                             "cat \"$2/$3\" >\"$1\" & exec $4 \"$1\"", "sh", fifo,
+                                             LUMORA_DATA, file, tool});
         EXPECT_EQ(e.describe(), "status 0") << tool << ": " << e.err;
     }
 }

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         long size = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || size < 16 || size > 1024)
-            cli::usage_error(kProgram,
-                             "icon size '" + cli::quote(text) + "' is not a number of pixels from 16 to 1024");
+            cli::usage_error(kProgram, "icon size '" + cli::quote(text) +
+                                           "' is not a number of pixels from 16 to 1024");
         sizes.push_back(static_cast<int>(size));
     }
     std::vector<art::Canvas> blocks;

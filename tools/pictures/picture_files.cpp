@@ -33,7 +33,8 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
     host::files::ReadFailure failure;
     if (!host::files::read_whole(path, host::files::kReadLimit, text, failure)) {
         const std::string why = host::files::describe(failure, host::files::kReadLimit);
-        error = cli::quote(path) + (failure.code == EISDIR ? ": is a folder, not a file; give the path of the file"
+        error = cli::quote(path) +
+                (failure.code == EISDIR ? ": is a folder, not a file; give the path of the file"
                  : failure.kind == host::files::ReadFailure::too_large
                      ? ": is " + why + ", far too large for a picture file; check the path"
                      : ": cannot read it (" + why + "); check the path");
@@ -75,7 +76,8 @@ bool write_png(const std::string& path, const image_block::Picture& picture, std
     std::string why;
     if (!host::png::write_indexed(path, picture.width, picture.height, indices.data(), palette,
                                   why)) {
-        error = cli::quote(path) + ": cannot write it (" + why + "); check that the folder is writable";
+        error = cli::quote(path) + ": cannot write it (" + why +
+                "); check that the folder is writable";
         return false;
     }
     return true;
@@ -131,7 +133,8 @@ bool make_dir(const std::string& dir, std::string& error) {
     std::error_code failed;
     fs::create_directories(dir, failed);
     if (failed) {
-        error = cli::quote(dir) + ": cannot make the folder (" + failed.message() + "); choose another";
+        error = cli::quote(dir) + ": cannot make the folder (" + failed.message() +
+                "); choose another";
         return false;
     }
     return true;

@@ -32,7 +32,8 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
     host::files::ReadFailure failure;
     if (!host::files::read_whole(path, host::files::kReadLimit, text, failure)) {
         error = host::files::describe(failure, host::files::kReadLimit);
-        if (failure.kind == host::files::ReadFailure::too_large) error += ", far beyond a voice file";
+        if (failure.kind == host::files::ReadFailure::too_large)
+            error += ", far beyond a voice file";
         return false;
     }
     bytes.assign(text.begin(), text.end());
@@ -60,9 +61,11 @@ int towav(const std::string& in, const std::string& out) {
     std::vector<uint8_t> bytes;
     size_t data = 0;
     std::string error;
-    if (!load_voc(in, bytes, data, error)) return fail("cannot read '" + cli::quote(in) + "': " + error);
+    if (!load_voc(in, bytes, data, error))
+        return fail("cannot read '" + cli::quote(in) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
-    if (sound.runs.empty()) return fail("'" + cli::quote(in) + "' plays no sound; nothing to write");
+    if (sound.runs.empty())
+        return fail("'" + cli::quote(in) + "' plays no sound; nothing to write");
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
@@ -78,7 +81,8 @@ int towav(const std::string& in, const std::string& out) {
 int tovoc(const std::string& in, const std::string& out) {
     host::wav::Sound wav;
     std::string error;
-    if (!host::wav::read(in, wav, error)) return fail("cannot read '" + cli::quote(in) + "': " + error);
+    if (!host::wav::read(in, wav, error))
+        return fail("cannot read '" + cli::quote(in) + "': " + error);
     if (wav.rate < host::voc::kMinRate || wav.rate > host::voc::kMaxRate)
         return fail("'" + cli::quote(in) + "' is sampled at " + std::to_string(wav.rate) +
                     " Hz; the game plays " + std::to_string(host::voc::kMinRate) + " to " +
@@ -111,7 +115,8 @@ int info(const std::string& path) {
     std::vector<uint8_t> bytes;
     size_t data = 0;
     std::string error;
-    if (!load_voc(path, bytes, data, error)) return fail("cannot read '" + cli::quote(path) + "': " + error);
+    if (!load_voc(path, bytes, data, error))
+        return fail("cannot read '" + cli::quote(path) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
     std::string line = cli::quote(path) + ": VOC " + std::to_string(bytes[23]) + "." +
                        std::to_string(bytes[22]) + ":";
