@@ -27,6 +27,7 @@
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/recording.h"
+#include "host/signals.h"
 #include "host/timeline.h"
 
 namespace host {
@@ -205,6 +206,7 @@ bool still_asked(uint64_t mark) {
 
 void configure(const Options& options) {
     Machine& m = machine();
+    signals::watch();
     m.last_query = Activity{};
     if (m.backend) {
         // A second configure (tests): the previous run's files are complete.

@@ -76,10 +76,12 @@ outputs-full)
     expect_one_line 7 "^lumora: cannot write the audio capture '/dev/full': No space left on device; "
     ;;
 interrupted)
-    # Ctrl+C or SIGTERM in the middle of a long captured run ends it as closing the window
-    # does: status 0, the log's exit line, and a capture whose header tells its every sample.
+    # Ctrl+C, SIGTERM, SIGHUP or SIGPIPE in the middle of a long captured run ends it as closing
+    # the window does: status 0, no temporary file, the log's exit line at the moment the capture
+    # got to, and a capture whose header tells its every sample.
+    set -m  # background jobs keep SIGINT
     printf '0 key 100\n36000000 wait\n' >s.txt
-    for signal in INT TERM; do
+    for signal in INT TERM HUP PIPE; do
         rm -f a.wav* log.txt
         "$probe" --headless --script s.txt --log log.txt --audio a.wav >out.txt 2>err.txt &
         pid=$!
@@ -91,6 +93,8 @@ interrupted)
         wait "$pid"
         status=$?
         [ "$status" -eq 0 ] || fail "SIG$signal: status $status, wanted 0; $(cat err.txt)"
+        [ ! -s err.txt ] || fail "SIG$signal: $(cat err.txt)"
+        [ -z "$(ls a.wav.* 2>/dev/null)" ] || fail "SIG$signal: a temporary is left: $(ls)"
         grep -Eq '^[0-9]+ exit 0$' <(tail -n1 log.txt) || fail "SIG$signal: log ends with '$(tail -n1 log.txt)'"
         size=$(stat -c %s a.wav)
         data=$(od -An -tu4 -j40 -N4 a.wav | tr -d ' ')
@@ -98,6 +102,10 @@ interrupted)
         [ "$data" -eq $((size - 44)) ] && [ "$riff" -eq $((size - 8)) ] ||
             fail "SIG$signal: header says $riff and $data bytes for a file of $size"
         [ "$data" -gt 0 ] || fail "SIG$signal: the capture is empty"
+        # 16-bit mono at 48000 Hz: the capture lasts as long as the log says the run did.
+        ms=$((data / 2 / 48))
+        [ "$(tail -n1 log.txt)" = "$ms exit 0" ] ||
+            fail "SIG$signal: the log ends with '$(tail -n1 log.txt)', the capture holds $ms ms"
     done
     ;;
 same)
