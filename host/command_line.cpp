@@ -52,6 +52,7 @@ const char kHelp[] =
     "   7  the run went well but its log, audio capture, recording, a shot or a dump\n"
     "      could not be written (said on the error stream; a capture, a shot or a\n"
     "      dump is never left half-written)\n"
+    "   8  what it printed on standard output could not be written\n"
     "\n"
     "Headless runner (no window, no audio device, a virtual clock):\n"
     "  --headless        run on the virtual clock, with input from the script\n"

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "cli/standard_output.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
@@ -52,6 +53,7 @@ struct Machine {
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
     bool output_failed = false;
+    bool standard_output_failed = false;
     std::string start_directory;
 };
 
@@ -60,15 +62,19 @@ Machine& machine() {
     return m;
 }
 
-// The status a run that ends with `status` leaves with: a run that went well but lost a file
-// says so.
+// The status a run that ends with `status` leaves with: a run that went well but lost a file,
+// or what it printed, says so.
 int final_status(int status) {
-    bool well = status == 0 || status == 90;
-    return well && machine().output_failed ? kStatusOutputFailed : status;
+    const Machine& m = machine();
+    if (status != 0 && status != 90) return status;
+    if (m.output_failed) return kStatusOutputFailed;
+    return m.standard_output_failed ? cli::kStatusStandardOutput : status;
 }
 
 // Logs the exit and completes the files; returns the status to end with: a replay that went
 // differently from its recording says so, and so does a run that went well but lost a file.
+// Standard output is closed last (nothing writes to it after this), so that what the program
+// printed there follows a log on standard output whole.
 int finish_files(int status, bool log_exit) {
     Machine& m = machine();
     if (m.ended) return final_status(status);
@@ -78,6 +84,7 @@ int finish_files(int status, bool log_exit) {
     if (m.backend) status = recording::finish(timeline::now_us(), status);
     event_log::close();
     audio::finish();
+    if (!cli::close_standard_output("lumora")) m.standard_output_failed = true;
     return final_status(status);
 }
 
@@ -90,7 +97,6 @@ bool exit_begun = false;
 void at_exit_hook() {
     int end = finish_files(exit_status, true);
     if (end != exit_status) {
-        std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(end);
     }
@@ -101,7 +107,6 @@ void at_exit_hook() {
 void on_exit_hook(int status, void*) {
     int end = finish_files(status, true);
     if (end != status) {
-        std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(end);
     }
@@ -216,6 +221,7 @@ void configure(const Options& options) {
     m.options = options;
     m.ended = false;
     m.output_failed = false;
+    m.standard_output_failed = false;
     m.start_directory = current_directory();
 
     reset_video();
@@ -306,7 +312,6 @@ const std::string& start_directory() {
 
 void end_run(int status, bool log_exit) {
     status = finish_files(status, log_exit);
-    std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);
 }

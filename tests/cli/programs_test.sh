@@ -3,7 +3,7 @@
 # Every program of the project reads its command line alike: --help and -h on standard output
 # with status 0, fitting 80 columns; --version in the GNU form with the build's version; a bad
 # command line in one line on the error stream with status 2, even after --help or --version;
-# '--' ends the options.
+# '--' ends the options; standard output that cannot be written is a failure of its own.
 #   programs_test.sh VERSION LUMORA PICTURES VOC VOICES ART
 set -u
 version=$1
@@ -89,6 +89,30 @@ run "$pictures" screens KENO.DAT screens/new
 [ "$status" = 0 ] && [ -s screens/new/title.png ] || fail "screens into a new folder: $(cat err.txt)"
 run "$pictures" check KENO.DAT
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "KENO.DAT: ok" ] || fail "check: status $status, said '$(cat out.txt)'"
+
+# Standard output that cannot take what a program prints is one line on the error stream and
+# status 8, in every program and for everything it prints; closed from the start, the same. A
+# program that prints nothing has lost nothing.
+printing=("$lumora --paytable" "$pictures check KENO.DAT" "$voc info -- -voices/new/KNODATA4.DAT")
+for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
+    printing+=("$program --help" "$program --version")
+done
+for line in "${printing[@]}"; do
+    read -ra command <<<"$line"
+    name=$(basename "${command[0]}")
+    for out in /dev/full closed; do
+        if [ "$out" = closed ]; then "${command[@]}" >&- 2>err.txt; else "${command[@]}" >"$out" 2>err.txt; fi
+        status=$?
+        [ "$status" = 8 ] || fail "$name ${command[*]:1} >$out: status $status, expected 8"
+        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output(: [A-Za-z ]+)?; " err.txt ||
+            fail "$name ${command[*]:1} >$out: expected one line saying so, got: $(cat err.txt)"
+    done
+done
+"$voices" closed-out >&- 2>err.txt
+status=$?
+[ "$status" = 0 ] && [ ! -s err.txt ] ||
+    fail "lumora-voices DIR with standard output closed: status $status: $(cat err.txt)"
+
 mv KENO.DAT ./--help
 run "$pictures" check -- --help
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "--help: ok" ] || fail "check -- --help: status $status: $(cat out.txt)"
