@@ -60,7 +60,7 @@ const char kHelp[] =
     "                    for input)\n"
     "  --clock SECONDS   what the system clock reads at the start (default 0)\n"
     "  --no-mouse        the mouse driver reports no mouse\n"
-    "  --log FILE        write the event log to FILE\n"
+    "  --log FILE        write the event log to FILE ('-': standard output)\n"
     "  --replay FILE     replay a recording: the same game byte for byte, saying so\n"
     "                    when the game goes differently from it (status 6); it\n"
     "                    brings its own script and clock\n"

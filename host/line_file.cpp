@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
 #include "host/machine.h"
 
 namespace host {
@@ -12,6 +14,7 @@ namespace host {
 LineFile::LineFile(LineFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       path_(std::move(other.path_)),
+      on_standard_output_(other.on_standard_output_),
       what_(other.what_),
       option_(other.option_) {}
 
@@ -20,6 +23,7 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
         discard();
         file_ = std::exchange(other.file_, nullptr);
         path_ = std::move(other.path_);
+        on_standard_output_ = other.on_standard_output_;
         what_ = other.what_;
         option_ = other.option_;
     }
@@ -28,16 +32,29 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
 
 bool LineFile::create(const std::string& path) {
     close();
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    return take(std::fopen(path.c_str(), "w"), path, false);
+}
+
+bool LineFile::create_on_standard_output() {
+    close();
+    const int out = ::dup(STDOUT_FILENO);
+    std::FILE* f = out >= 0 ? ::fdopen(out, "w") : nullptr;
+    if (out >= 0 && !f) ::close(out);
+    return take(f, "", true);
+}
+
+bool LineFile::take(std::FILE* f, const std::string& path, bool standard_output) {
+    const int code = errno;
+    path_ = path;
+    on_standard_output_ = standard_output;
     if (!f) {
         std::fprintf(stderr,
-                     "lumora: cannot create the %s '%s': %s; give %s a file that can be written\n",
-                     what_, path.c_str(), std::strerror(errno), option_);
+                     "lumora: cannot create the %s %s: %s; give %s a file that can be written\n",
+                     what_, shown().c_str(), std::strerror(code), option_);
         return false;
     }
     std::setvbuf(f, nullptr, _IOLBF, 0);
     file_ = f;
-    path_ = path;
     return true;
 }
 
@@ -58,11 +75,19 @@ void LineFile::discard() {
 }
 
 void LineFile::failed(int code) {
-    std::fprintf(stderr,
-                 "lumora: cannot write the %s '%s': %s; free some space or give %s another file\n",
-                 what_, path_.c_str(), std::strerror(code ? code : EIO), option_);
+    code = code ? code : EIO;
+    const std::string what_to_do =
+        code == EPIPE
+            ? std::string("keep its reader reading to the end, or give ") + option_ + " a file"
+            : std::string("free some space or give ") + option_ + " another file";
+    std::fprintf(stderr, "lumora: cannot write the %s %s: %s; %s\n", what_, shown().c_str(),
+                 std::strerror(code), what_to_do.c_str());
     discard();
     output_failed();
+}
+
+std::string LineFile::shown() const {
+    return on_standard_output_ ? "on standard output" : "'" + path_ + "'";
 }
 
 }  // namespace host

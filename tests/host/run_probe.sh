@@ -108,6 +108,25 @@ interrupted)
             fail "SIG$signal: the log ends with '$(tail -n1 log.txt)', the capture holds $ms ms"
     done
     ;;
+log-out)
+    # '--log -' is standard output; no file named '-'. A reader that goes away is a lost log:
+    # one line, status 7, the capture still whole.
+    printf '0 key 116\n100 key 116\n36000000 wait\n' >s.txt
+    run --headless --script s.txt --log - --clock 0
+    [ "$status" -eq 90 ] && [ "$(head -n 1 out.txt)" = "0 tone 440" ] && [ "$(tail -n 1 out.txt)" = "36000000 end" ] ||
+        fail "--log -: status $status, standard output: $(cat out.txt)"
+    [ ! -e ./- ] || fail "--log - made a file named '-'"
+    # A tone every 100 ms for half an hour: the log is written on until its reader has gone.
+    seq 0 100 1800000 | sed 's/$/ key 116/' >tones.txt
+    for log in - /dev/stdout; do
+        rm -f a.wav*
+        "$probe" --headless --script tones.txt --log "$log" --audio a.wav 2>err.txt | head -n 1 >out.txt
+        status=${PIPESTATUS[0]}
+        expect_one_line 7 "^lumora: cannot write the log .*: Broken pipe; "
+        [ "$(cat out.txt)" = "0 tone 440" ] || fail "--log $log | head: $(cat out.txt)"
+        [ -z "$(ls a.wav.* 2>/dev/null)" ] && [ -s a.wav ] || fail "--log $log | head: the capture: $(ls)"
+    done
+    ;;
 same)
     printf '0 key 100\n1500 move 600 400\n1500 shot a.png\n2000 key 116\n2100 key 100\n5000 shot b.png\n6000 key 97\n' >s.txt
     run --headless --script s.txt --log 1.log --clock 1000
