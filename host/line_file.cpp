@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include <stdio.h>
 #include <unistd.h>
 
 #include "host/machine.h"
@@ -37,10 +38,9 @@ bool LineFile::create(const std::string& path) {
 
 bool LineFile::create_on_standard_output() {
     close();
-    const int out = ::dup(STDOUT_FILENO);
-    std::FILE* f = out >= 0 ? ::fdopen(out, "w") : nullptr;
-    if (out >= 0 && !f) ::close(out);
-    return take(f, "", true);
+    // A stream of its own on the same descriptor (Emscripten cannot duplicate standard output),
+    // which closing only flushes: standard output itself is closed last, as the program ends.
+    return take(::fdopen(STDOUT_FILENO, "w"), "", true);
 }
 
 bool LineFile::take(std::FILE* f, const std::string& path, bool standard_output) {
@@ -66,12 +66,18 @@ void LineFile::write(const std::string& line) {
 
 void LineFile::close() {
     if (!file_) return;
+    if (on_standard_output_) {
+        if (std::fflush(file_) != 0) return failed(errno);
+        file_ = nullptr;
+        return;
+    }
     std::FILE* f = std::exchange(file_, nullptr);
     if (std::fclose(f) != 0) failed(errno);
 }
 
 void LineFile::discard() {
-    if (file_) std::fclose(std::exchange(file_, nullptr));
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (f && !on_standard_output_) std::fclose(f);
 }
 
 void LineFile::failed(int code) {

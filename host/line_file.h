@@ -23,7 +23,7 @@ public:
     // false, after one line on the error stream, when it cannot be created.
     bool create(const std::string& path);
     // The same on standard output, through a stream of its own, so that each line reaches it
-    // whole and apart from what the program itself prints there.
+    // whole and apart from what the program itself prints there, which follows the log.
     bool create_on_standard_output();
     bool is_open() const { return file_ != nullptr; }
     // Writes `line` and a newline; nothing once the file is closed.
