@@ -107,6 +107,24 @@ interrupted)
         [ "$(tail -n1 log.txt)" = "$ms exit 0" ] ||
             fail "SIG$signal: the log ends with '$(tail -n1 log.txt)', the capture holds $ms ms"
     done
+    # A signal the run was started with ignored stays ignored, as nohup wants it for SIGHUP; the
+    # others are taken (the kernel's masks of the running process say so: bit N - 1 for signal N).
+    rm -f a.wav* log.txt
+    (trap '' HUP && exec "$probe" --headless --script s.txt --audio a.wav >out.txt 2>err.txt) &
+    pid=$!
+    for _ in $(seq 200); do
+        [ -n "$(find . -name 'a.wav.*')" ] && break
+        sleep 0.05
+    done
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status")
+    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ $((0x$ignored & 1)) = 1 ] && [ $((0x$caught & 1)) = 0 ] ||
+        fail "SIGHUP ignored at the start: now caught ($caught) or not ignored ($ignored)"
+    [ $((0x$caught & 0x5002)) = $((0x5002)) ] || fail "SIGINT, SIGPIPE or SIGTERM not caught: $caught"
+    [ "$status" -eq 0 ] || fail "SIGTERM with SIGHUP ignored: status $status; $(cat err.txt)"
     ;;
 log-out)
     # '--log -' is standard output; no file named '-'. A reader that goes away is a lost log:
