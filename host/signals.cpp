@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "host/signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace host::signals {
 namespace {
 
-volatile std::sig_atomic_t count = 0;
+// Any thread may take the signal (the window's audio thread too); a lock-free atomic is safe in
+// a handler and seen by the main thread.
+std::atomic<uint32_t> count{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 void take(int) {
-    count = count + 1;
+    count.fetch_add(1);
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ void watch() {
 }
 
 uint32_t caught() {
-    return static_cast<uint32_t>(count);
+    return count.load();
 }
 
 }  // namespace host::signals
