@@ -93,21 +93,24 @@ run "$pictures" check KENO.DAT
 # Standard output that cannot take what a program prints is one line on the error stream and
 # status 8, in every program and for everything it prints; closed from the start, the same. A
 # program that prints nothing has lost nothing.
-printing=("$lumora --paytable" "$pictures check KENO.DAT" "$voc info -- -voices/new/KNODATA4.DAT")
-for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
-    printing+=("$program --help" "$program --version")
-done
-for line in "${printing[@]}"; do
-    read -ra command <<<"$line"
-    name=$(basename "${command[0]}")
+unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
+    local name out
+    name=$(basename "$1")
     for out in /dev/full closed; do
-        if [ "$out" = closed ]; then "${command[@]}" >&- 2>err.txt; else "${command[@]}" >"$out" 2>err.txt; fi
+        if [ "$out" = closed ]; then "$@" >&- 2>err.txt; else "$@" >"$out" 2>err.txt; fi
         status=$?
-        [ "$status" = 8 ] || fail "$name ${command[*]:1} >$out: status $status, expected 8"
+        [ "$status" = 8 ] || fail "$name ${*:2} >$out: status $status, expected 8"
         [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output(: [A-Za-z ]+)?; " err.txt ||
-            fail "$name ${command[*]:1} >$out: expected one line saying so, got: $(cat err.txt)"
+            fail "$name ${*:2} >$out: expected one line saying so, got: $(cat err.txt)"
     done
+}
+for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
+    unwritable_output "$program" --help
+    unwritable_output "$program" --version
 done
+unwritable_output "$lumora" --paytable
+unwritable_output "$pictures" check KENO.DAT
+unwritable_output "$voc" info -- -voices/new/KNODATA4.DAT
 "$voices" closed-out >&- 2>err.txt
 status=$?
 [ "$status" = 0 ] && [ ! -s err.txt ] ||
