@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/standard_output.h"
+
 namespace cli {
 namespace {
 
@@ -19,9 +21,10 @@ void print_version(const char* program) {
         program, version());
 }
 
-[[noreturn]] void finish() {
-    std::fflush(stdout);
-    std::_Exit(0);
+[[noreturn]] void finish(const char* program) {
+    const bool written = close_standard_output(program);
+    std::fflush(stderr);
+    std::_Exit(written ? 0 : kStatusStandardOutput);
 }
 
 const Option* find(std::initializer_list<Option> options, const std::string& name) {
@@ -45,6 +48,7 @@ void usage_error(const char* program, const std::string& what) {
 
 CommandLine read(int argc, char** argv, const char* program, const char* help,
                  std::initializer_list<Option> options) {
+    check_standard_output_at_exit(program);
     CommandLine line;
     bool want_help = false, want_version = false, operands_only = false;
     for (int i = 1; i < argc; ++i) {
@@ -90,11 +94,11 @@ CommandLine read(int argc, char** argv, const char* program, const char* help,
     }
     if (want_help) {
         std::fputs(help, stdout);
-        finish();
+        finish(program);
     }
     if (want_version) {
         print_version(program);
-        finish();
+        finish(program);
     }
     return line;
 }

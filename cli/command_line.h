@@ -31,7 +31,9 @@ struct CommandLine {
 
 // Reads the arguments against `options`. Only when the whole line is good: --help (or -h) writes
 // `help` to standard output and --version the version, and either ends the program with status
-// 0. Anything wrong ends it through usage_error. `program` names it in every line.
+// 0 (kStatusStandardOutput when standard output could not take it). Anything wrong ends it
+// through usage_error. `program` names it in every line. From here on standard output is
+// checked when the program exits (standard_output.h).
 CommandLine read(int argc, char** argv, const char* program, const char* help,
                  std::initializer_list<Option> options);
 

@@ -17,7 +17,8 @@ LineFile& log() {
 }  // namespace
 
 bool open(const std::string& path) {
-    return log().create(path);
+    // "-" is standard output, as the convention goes.
+    return path == "-" ? log().create_on_standard_output() : log().create(path);
 }
 
 void write(int64_t us, const std::string& text) {

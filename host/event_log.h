@@ -8,7 +8,8 @@
 
 namespace host::event_log {
 
-// Returns false, after one line on the error stream, when the file cannot be created.
+// Creates the log at `path`, or on standard output for "-". Returns false, after one line on
+// the error stream, when it cannot be created.
 bool open(const std::string& path);
 // Writes "T text" with T = us / 1000.
 void write(int64_t us, const std::string& text);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include "cli/quote.h"
 #include "host/machine.h"
 
@@ -13,6 +16,7 @@ namespace host {
 LineFile::LineFile(LineFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       path_(std::move(other.path_)),
+      on_standard_output_(other.on_standard_output_),
       what_(other.what_),
       option_(other.option_) {}
 
@@ -21,6 +25,7 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
         discard();
         file_ = std::exchange(other.file_, nullptr);
         path_ = std::move(other.path_);
+        on_standard_output_ = other.on_standard_output_;
         what_ = other.what_;
         option_ = other.option_;
     }
@@ -29,16 +34,28 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
 
 bool LineFile::create(const std::string& path) {
     close();
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    return take(std::fopen(path.c_str(), "w"), path, false);
+}
+
+bool LineFile::create_on_standard_output() {
+    close();
+    // A stream of its own on the same descriptor (Emscripten cannot duplicate standard output),
+    // which closing only flushes: standard output itself is closed last, as the program ends.
+    return take(::fdopen(STDOUT_FILENO, "w"), "", true);
+}
+
+bool LineFile::take(std::FILE* f, const std::string& path, bool standard_output) {
+    const int code = errno;
+    path_ = path;
+    on_standard_output_ = standard_output;
     if (!f) {
         std::fprintf(stderr,
-                     "lumora: cannot create the %s '%s': %s; give %s a file that can be written\n",
-                     what_, cli::quote(path).c_str(), std::strerror(errno), option_);
+                     "lumora: cannot create the %s %s: %s; give %s a file that can be written\n",
+                     what_, shown().c_str(), std::strerror(code), option_);
         return false;
     }
     std::setvbuf(f, nullptr, _IOLBF, 0);
     file_ = f;
-    path_ = path;
     return true;
 }
 
@@ -50,20 +67,34 @@ void LineFile::write(const std::string& line) {
 
 void LineFile::close() {
     if (!file_) return;
+    if (on_standard_output_) {
+        if (std::fflush(file_) != 0) return failed(errno);
+        file_ = nullptr;
+        return;
+    }
     std::FILE* f = std::exchange(file_, nullptr);
     if (std::fclose(f) != 0) failed(errno);
 }
 
 void LineFile::discard() {
-    if (file_) std::fclose(std::exchange(file_, nullptr));
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (f && !on_standard_output_) std::fclose(f);
 }
 
 void LineFile::failed(int code) {
-    std::fprintf(stderr,
-                 "lumora: cannot write the %s '%s': %s; free some space or give %s another file\n",
-                 what_, cli::quote(path_).c_str(), std::strerror(code ? code : EIO), option_);
+    code = code ? code : EIO;
+    const std::string what_to_do =
+        code == EPIPE
+            ? std::string("keep its reader reading to the end, or give ") + option_ + " a file"
+            : std::string("free some space or give ") + option_ + " another file";
+    std::fprintf(stderr, "lumora: cannot write the %s %s: %s; %s\n", what_, shown().c_str(),
+                 std::strerror(code), what_to_do.c_str());
     discard();
     output_failed();
+}
+
+std::string LineFile::shown() const {
+    return on_standard_output_ ? "on standard output" : "'" + cli::quote(path_) + "'";
 }
 
 }  // namespace host

@@ -22,6 +22,9 @@ public:
     // Creates `path`, after closing the file open before, if any, as close() does. Returns
     // false, after one line on the error stream, when it cannot be created.
     bool create(const std::string& path);
+    // The same on standard output, through a stream of its own, so that each line reaches it
+    // whole and apart from what the program itself prints there, which follows the log.
+    bool create_on_standard_output();
     bool is_open() const { return file_ != nullptr; }
     // Writes `line` and a newline; nothing once the file is closed.
     void write(const std::string& line);
@@ -30,10 +33,14 @@ public:
     void discard();
 
 private:
+    bool take(std::FILE* f, const std::string& path, bool standard_output);
     void failed(int code);
+    // The file as messages name it: 'PATH', or on standard output.
+    std::string shown() const;
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    bool on_standard_output_ = false;
     const char* what_;
     const char* option_;
 };

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "cli/quote.h"
+#include "cli/standard_output.h"
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/event_log.h"
@@ -28,6 +29,7 @@
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
 #include "host/recording.h"
+#include "host/signals.h"
 #include "host/timeline.h"
 
 namespace host {
@@ -52,6 +54,7 @@ struct Machine {
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
     bool output_failed = false;
+    bool standard_output_failed = false;
     std::string start_directory;
 };
 
@@ -60,15 +63,19 @@ Machine& machine() {
     return m;
 }
 
-// The status a run that ends with `status` leaves with: a run that went well but lost a file
-// says so.
+// The status a run that ends with `status` leaves with: a run that went well but lost a file,
+// or what it printed, says so.
 int final_status(int status) {
-    bool well = status == 0 || status == 90;
-    return well && machine().output_failed ? kStatusOutputFailed : status;
+    const Machine& m = machine();
+    if (status != 0 && status != 90) return status;
+    if (m.output_failed) return kStatusOutputFailed;
+    return m.standard_output_failed ? cli::kStatusStandardOutput : status;
 }
 
 // Logs the exit and completes the files; returns the status to end with: a replay that went
 // differently from its recording says so, and so does a run that went well but lost a file.
+// Standard output is closed last (nothing writes to it after this), so that what the program
+// printed there follows a log on standard output whole.
 int finish_files(int status, bool log_exit) {
     Machine& m = machine();
     if (m.ended) return final_status(status);
@@ -78,6 +85,7 @@ int finish_files(int status, bool log_exit) {
     if (m.backend) status = recording::finish(timeline::now_us(), status);
     event_log::close();
     audio::finish();
+    if (!cli::close_standard_output("lumora")) m.standard_output_failed = true;
     return final_status(status);
 }
 
@@ -90,7 +98,6 @@ bool exit_begun = false;
 void at_exit_hook() {
     int end = finish_files(exit_status, true);
     if (end != exit_status) {
-        std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(end);
     }
@@ -101,7 +108,6 @@ void at_exit_hook() {
 void on_exit_hook(int status, void*) {
     int end = finish_files(status, true);
     if (end != status) {
-        std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(end);
     }
@@ -206,6 +212,7 @@ bool still_asked(uint64_t mark) {
 
 void configure(const Options& options) {
     Machine& m = machine();
+    signals::watch();
     m.last_query = Activity{};
     if (m.backend) {
         // A second configure (tests): the previous run's files are complete.
@@ -215,6 +222,7 @@ void configure(const Options& options) {
     m.options = options;
     m.ended = false;
     m.output_failed = false;
+    m.standard_output_failed = false;
     m.start_directory = current_directory();
 
     reset_video();
@@ -305,7 +313,6 @@ const std::string& start_directory() {
 
 void end_run(int status, bool log_exit) {
     status = finish_files(status, log_exit);
-    std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);
 }

@@ -324,6 +324,16 @@ void check_close(int64_t ms) {
                      "leave\n");
 }
 
+void stopped(int64_t ms) {
+    Recorder& r = recorder();
+    if (!r.replaying || r.over) return;
+    r.over = true;
+    std::fprintf(stderr,
+                 "lumora: the replay of '%s' was ended at %" PRId64
+                 " ms by its viewer, before the recording's end at %" PRId64 " ms\n",
+                 r.path.c_str(), ms, r.end.ms);
+}
+
 int finish(int64_t us, int status) {
     Recorder& r = recorder();
     const int64_t ms = us / 1000;

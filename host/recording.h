@@ -70,6 +70,11 @@ void check(const script::Event& input);
 // end line, and a line says that the recording is over.
 void check_close(int64_t ms);
 
+// The replay's viewer ended it at `ms` on the program's clock (closed the window, Ctrl+C, a
+// signal) before the recording's end: a line says so, and the end is not compared, so a replay
+// that went as recorded until then ends well.
+void stopped(int64_t ms);
+
 // The run ends with `status` at `us` on the program's clock: a recording gets its end line; a
 // replay compares with the recorded end. Returns the status to end with (kDiverged when the
 // replay went differently).

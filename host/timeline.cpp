@@ -245,8 +245,12 @@ void set_window_actions(WindowActions actions) {
 void arrived(const script::Event& input) {
     Timeline& t = line();
     if (t.replaying) {
-        // Only closing reaches the game while it replays; the recording plays the rest.
-        if (input.verb == script::Verb::close && t.actions.close) t.actions.close();
+        // Only closing reaches the game while it replays; the recording plays the rest. A
+        // close before the recorded one is the viewer stopping the replay.
+        if (input.verb == script::Verb::close) {
+            recording::stopped(floor_ms(now_us()));
+            if (t.actions.close) t.actions.close();
+        }
         if (input.verb == script::Verb::shot && t.actions.screenshot) t.actions.screenshot();
         return;
     }

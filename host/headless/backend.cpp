@@ -2,7 +2,7 @@
 // The headless back end: a virtual clock in microseconds, input from the script, no window and
 // no audio device. The clock moves only when the program lets time pass (delay, a playing voice)
 // or waits for input with nothing pending, which jumps it to the next scripted event.
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "host/headless/script.h"
 #include "host/recording.h"
 #include "host/scripted_input.h"
+#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -27,7 +28,6 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend() {
-        watch_signals();
         const Options& o = options();
         replaying_ = !o.replay.empty();
         if (replaying_) {
@@ -84,18 +84,22 @@ private:
     }
 
     // Moves the clock forward (never back) and renders the audio stream up to the new time
-    // when it is being captured.
+    // when it is being captured. A run interrupted on the way ends where the capture got to, so
+    // that its log's exit line and the capture's length agree.
     void advance_to(int64_t us) {
         if (us <= now_) return;
-        now_ = us;
-        int64_t target = audio::frame_at(now_);
+        int64_t target = audio::frame_at(us);
         int16_t chunk[4096];
         for (int64_t done = audio::rendered_frames(); done < target && audio::capturing();
              done = audio::rendered_frames()) {
-            end_if_interrupted();
+            if (signals::caught() != 0) {
+                now_ = std::max(now_, done * 1000000 / audio::kSampleRate);
+                end_if_interrupted();
+            }
             int64_t n = target - done;
             audio::render(chunk, n < 4096 ? static_cast<int>(n) : 4096);
         }
+        now_ = us;
     }
 
     void deliver(const script::Event& e) {
@@ -145,28 +149,14 @@ private:
         output_failed();
     }
 
-    // Ctrl+C and SIGTERM end a headless run as closing the window ends the game: status 0,
-    // with the log's exit line and a complete capture. The handler only takes note; the run
-    // ends at the next step of the clock or of the capture.
-    static volatile std::sig_atomic_t& interrupted() {
-        static volatile std::sig_atomic_t flag = 0;
-        return flag;
-    }
-
-    static void watch_signals() {
-        interrupted() = 0;
-        struct sigaction action {};
-        action.sa_handler = [](int) { interrupted() = 1; };
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
-    }
-
+    // Ctrl+C, SIGTERM, SIGHUP and SIGPIPE end a headless run as closing the window ends the
+    // game: status 0, with the log's exit line and a complete capture; a replay stops there,
+    // saying so. The run ends at the next step of the clock or of the capture after the signal.
     // The exit runs the program's destructors, which may come here again: once is enough.
-    static void end_if_interrupted() {
-        static bool ending = false;
-        if (!interrupted() || ending) return;
-        ending = true;
+    void end_if_interrupted() {
+        if (signals::caught() == 0 || ending_) return;
+        ending_ = true;
+        if (replaying_) recording::stopped(now_ / 1000);
         std::exit(0);
     }
 
@@ -174,6 +164,7 @@ private:
     size_t next_ = 0;
     int64_t now_ = 0;
     bool replaying_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "host/sdl/keymap.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/sdl.h"
+#include "host/signals.h"
 #include "host/timeline.h"
 
 namespace host {
@@ -166,6 +167,10 @@ private:
     void poll_events() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
+        // Ctrl+C, SIGTERM, SIGHUP and SIGPIPE close the window, each one as a close of its own.
+        for (; signals_taken_ < signals::caught(); ++signals_taken_) {
+            if (!quitting_) arrived(script::Verb::close);
+        }
         last_poll_us_ = now_us();
         if (title_note_until_us_ != 0 && last_poll_us_ >= title_note_until_us_) {
             screen_.show_in_title("");
@@ -339,6 +344,7 @@ private:
     int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
+    uint32_t signals_taken_ = 0;
     int64_t title_note_until_us_ = 0;  // when the title drops its note; 0 without one
 };
 

@@ -3,7 +3,7 @@
 # Every program of the project reads its command line alike: --help and -h on standard output
 # with status 0, fitting 80 columns; --version in the GNU form with the build's version; a bad
 # command line in one line on the error stream with status 2, even after --help or --version;
-# '--' ends the options.
+# '--' ends the options; standard output that cannot be written is a failure of its own.
 #   programs_test.sh VERSION LUMORA PICTURES VOC VOICES ART
 set -u
 version=$1
@@ -89,6 +89,33 @@ run "$pictures" screens KENO.DAT screens/new
 [ "$status" = 0 ] && [ -s screens/new/title.png ] || fail "screens into a new folder: $(cat err.txt)"
 run "$pictures" check KENO.DAT
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "KENO.DAT: ok" ] || fail "check: status $status, said '$(cat out.txt)'"
+
+# Standard output that cannot take what a program prints is one line on the error stream and
+# status 8, in every program and for everything it prints; closed from the start, the same. A
+# program that prints nothing has lost nothing.
+unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
+    local name out
+    name=$(basename "$1")
+    for out in /dev/full closed; do
+        if [ "$out" = closed ]; then "$@" >&- 2>err.txt; else "$@" >"$out" 2>err.txt; fi
+        status=$?
+        [ "$status" = 8 ] || fail "$name ${*:2} >$out: status $status, expected 8"
+        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output(: [A-Za-z ]+)?; " err.txt ||
+            fail "$name ${*:2} >$out: expected one line saying so, got: $(cat err.txt)"
+    done
+}
+for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
+    unwritable_output "$program" --help
+    unwritable_output "$program" --version
+done
+unwritable_output "$lumora" --paytable
+unwritable_output "$pictures" check KENO.DAT
+unwritable_output "$voc" info -- -voices/new/KNODATA4.DAT
+"$voices" closed-out >&- 2>err.txt
+status=$?
+[ "$status" = 0 ] && [ ! -s err.txt ] ||
+    fail "lumora-voices DIR with standard output closed: status $status: $(cat err.txt)"
+
 mv KENO.DAT ./--help
 run "$pictures" check -- --help
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "--help: ok" ] || fail "check -- --help: status $status: $(cat out.txt)"

@@ -4,7 +4,8 @@
 # (--record), then replayed headless (--headless --replay): every F12 screenshot the window took
 # must be the replay's shot of the same name, byte for byte, and the replay must end as the
 # recording says. Presses land in the middle of pauses and draws, as a person's do. A damaged
-# recording must make the replay say where it went differently; the window replays at its pace.
+# recording must make the replay say where it went differently; the window replays at its pace,
+# and its viewer may stop it early.
 #   record_replay.sh LUMORA WINDOW_CLOSE XVFB_HELPER
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
@@ -164,6 +165,20 @@ if [ -s "$tmp/speaker.rec" ]; then
     }
 fi
 unset SOUND
+
+# 5. Its viewer stops a window's replay long before its end, by closing the window or by a
+# signal: the replay says where it was ended and ends with status 0, not as one that went
+# differently.
+if [ -s "$tmp/card.rec" ]; then
+    recorded_end=$(tail -n 1 "$tmp/card.rec" | cut -d ' ' -f 3)
+    for stop in close TERM; do
+        start_game "stop-$stop" --replay "$tmp/card.rec" || continue
+        if [ "$stop" = close ]; then "$close_window" "$window"; else kill -s "$stop" "$program_pid"; fi
+        ended "stop-$stop"
+        grep -Eq "^lumora: the replay of '.*card.rec' was ended at [0-9]+ ms by its viewer, before the recording's end at $recorded_end ms\$" \
+            "$tmp/stop-$stop.err" || fail "stopped by $stop: $(cat "$tmp/stop-$stop.err")"
+    done
+fi
 
 [ "$failures" = 0 ] || exit 1
 echo "PASS: games recorded in the window replay headless to the same screens, and in the window"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real game under bad conditions: no display, no audio device, its window closed on the title
-# screen and in the middle of a draw, Ctrl+C during a draw. It must end with its status, leave no
-# file behind in its data directory or the directory it was started in, and leave the --audio
-# capture complete.
+# screen and in the middle of a draw, Ctrl+C, SIGTERM, SIGHUP or SIGPIPE during a draw. It must
+# end with its status, leave no file behind in its data directory or the directory it was started
+# in, and leave the --audio capture complete, with no temporary beside it, and the --record
+# recording with its end line.
 # Usage: conditions_test.sh LUMORA DATA_DIR WINDOW_CLOSE
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
@@ -20,7 +21,7 @@ start_window_test
 
 # A fresh data directory with the game's files, an empty directory to start in, a home.
 fresh() {
-    rm -rf "${tmp:?}/data" "${tmp:?}/cwd" "${tmp:?}/home" "${tmp:?}/game.wav"
+    rm -rf "${tmp:?}/data" "${tmp:?}/cwd" "${tmp:?}/home" "${tmp:?}"/game.wav* "${tmp:?}/game.rec"
     mkdir -p "$tmp/data" "$tmp/cwd" "$tmp/home"
     for f in $files; do cp "$data/$f" "$tmp/data/"; done
 }
@@ -41,6 +42,7 @@ check_wav() {
         fail "$what: no audio capture"
         return
     fi
+    [ -z "$(ls "$wav".* 2>/dev/null)" ] || fail "$what: a temporary is left beside the capture"
     local size
     size=$(stat -c %s "$wav")
     [ "$(head -c 4 "$wav")" = RIFF ] && [ "$(dd if="$wav" bs=1 skip=8 count=8 2>/dev/null)" = "WAVEfmt " ] &&
@@ -58,7 +60,7 @@ check_wav() {
 start_game() {
     fresh
     (cd "$tmp/cwd" && exec env HOME="$tmp/home" "$@" "$lumora" --data "$tmp/data" \
-        --audio "$tmp/game.wav" >"$tmp/out" 2>"$tmp/err") &
+        --audio "$tmp/game.wav" --record "$tmp/game.rec" >"$tmp/out" 2>"$tmp/err") &
     program_pid=$!
     if ! await_window 20; then
         fail "the game's window did not appear: $(cat "$tmp/err")"
@@ -136,11 +138,15 @@ ended_in_a_draw() {
     [ -n "$(errors)" ] && fail "$what: $(errors)"
     check_nothing_left "$what"
     check_wav "$what" 3
+    grep -Eq '^# end [0-9]+ status 0 screen [0-9a-f]{16}$' <(tail -n 1 "$tmp/game.rec") ||
+        fail "$what: the recording ends with '$(tail -n 1 "$tmp/game.rec")'"
 }
 close_game_window() { "$close_window" "$window"; }
-interrupt_game() { kill -INT "$program_pid"; }
+signal_game() { kill -s "$1" "$program_pid"; }
 ended_in_a_draw "closed in a draw" close_game_window
-ended_in_a_draw "Ctrl+C in a draw" interrupt_game
+for signal in INT TERM HUP PIPE; do
+    ended_in_a_draw "SIG$signal in a draw" signal_game "$signal"
+done
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures checks under bad conditions failed"

@@ -102,11 +102,14 @@ TEST_F(Recording, AWriteThatFailsIsSaidOnceAndTheRunEndsWithTheStatusOfALostFile
         int exit_status;  // what the program ends with
         int status;       // what the run ends with
         const char* error;
+        const char* what_to_do;
     };
+    const char room[] = "free some space or give --record another file";
     const Case cases[] = {
-        {"no room for the head", false, 0, 7, "No space left on device"},
-        {"an input after the head", true, 0, 7, "Broken pipe"},
-        {"a worse status stays", false, 3, 3, "No space left on device"},
+        {"no room for the head", false, 0, 7, "No space left on device", room},
+        {"an input after the head", true, 0, 7, "Broken pipe",
+         "keep its reader reading to the end, or give --record a file"},
+        {"a worse status stays", false, 3, 3, "No space left on device", room},
     };
     // The pipe is made in the run itself, so that its reader is gone when the run closes it.
     const int writer = 100;
@@ -136,8 +139,8 @@ TEST_F(Recording, AWriteThatFailsIsSaidOnceAndTheRunEndsWithTheStatusOfALostFile
                 std::exit(c.exit_status);
             },
             ExitedWithCode(c.status),
-            "^lumora: cannot write the recording '" + path + "': " + c.error +
-                "; free some space or give --record another file\nthe game goes on\n$");
+            "^lumora: cannot write the recording '" + path + "': " + c.error + "; " + c.what_to_do +
+                "\nthe game goes on\n$");
     }
 }
 

@@ -76,10 +76,12 @@ outputs-full)
     expect_one_line 7 "^lumora: cannot write the audio capture '/dev/full': No space left on device; "
     ;;
 interrupted)
-    # Ctrl+C or SIGTERM in the middle of a long captured run ends it as closing the window
-    # does: status 0, the log's exit line, and a capture whose header tells its every sample.
+    # Ctrl+C, SIGTERM, SIGHUP or SIGPIPE in the middle of a long captured run ends it as closing
+    # the window does: status 0, no temporary file, the log's exit line at the moment the capture
+    # got to, and a capture whose header tells its every sample.
+    set -m  # background jobs keep SIGINT
     printf '0 key 100\n36000000 wait\n' >s.txt
-    for signal in INT TERM; do
+    for signal in INT TERM HUP PIPE; do
         rm -f a.wav* log.txt
         "$probe" --headless --script s.txt --log log.txt --audio a.wav >out.txt 2>err.txt &
         pid=$!
@@ -91,6 +93,8 @@ interrupted)
         wait "$pid"
         status=$?
         [ "$status" -eq 0 ] || fail "SIG$signal: status $status, wanted 0; $(cat err.txt)"
+        [ ! -s err.txt ] || fail "SIG$signal: $(cat err.txt)"
+        [ -z "$(ls a.wav.* 2>/dev/null)" ] || fail "SIG$signal: a temporary is left: $(ls)"
         grep -Eq '^[0-9]+ exit 0$' <(tail -n1 log.txt) || fail "SIG$signal: log ends with '$(tail -n1 log.txt)'"
         size=$(stat -c %s a.wav)
         data=$(od -An -tu4 -j40 -N4 a.wav | tr -d ' ')
@@ -98,6 +102,47 @@ interrupted)
         [ "$data" -eq $((size - 44)) ] && [ "$riff" -eq $((size - 8)) ] ||
             fail "SIG$signal: header says $riff and $data bytes for a file of $size"
         [ "$data" -gt 0 ] || fail "SIG$signal: the capture is empty"
+        # 16-bit mono at 48000 Hz: the capture lasts as long as the log says the run did.
+        ms=$((data / 2 / 48))
+        [ "$(tail -n1 log.txt)" = "$ms exit 0" ] ||
+            fail "SIG$signal: the log ends with '$(tail -n1 log.txt)', the capture holds $ms ms"
+    done
+    # A signal the run was started with ignored stays ignored, as nohup wants it for SIGHUP; the
+    # others are taken (the kernel's masks of the running process say so: bit N - 1 for signal N).
+    rm -f a.wav* log.txt
+    (trap '' HUP && exec "$probe" --headless --script s.txt --audio a.wav >out.txt 2>err.txt) &
+    pid=$!
+    for _ in $(seq 200); do
+        [ -n "$(find . -name 'a.wav.*')" ] && break
+        sleep 0.05
+    done
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status")
+    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ $((0x$ignored & 1)) = 1 ] && [ $((0x$caught & 1)) = 0 ] ||
+        fail "SIGHUP ignored at the start: now caught ($caught) or not ignored ($ignored)"
+    [ $((0x$caught & 0x5002)) = $((0x5002)) ] || fail "SIGINT, SIGPIPE or SIGTERM not caught: $caught"
+    [ "$status" -eq 0 ] || fail "SIGTERM with SIGHUP ignored: status $status; $(cat err.txt)"
+    ;;
+log-out)
+    # '--log -' is standard output; no file named '-'. A reader that goes away is a lost log:
+    # one line, status 7, the capture still whole.
+    printf '0 key 116\n100 key 116\n36000000 wait\n' >s.txt
+    run --headless --script s.txt --log - --clock 0
+    [ "$status" -eq 90 ] && [ "$(head -n 1 out.txt)" = "0 tone 440" ] && [ "$(tail -n 1 out.txt)" = "36000000 end" ] ||
+        fail "--log -: status $status, standard output: $(cat out.txt)"
+    [ ! -e ./- ] || fail "--log - made a file named '-'"
+    # A tone every 100 ms for half an hour: the log is written on until its reader has gone.
+    seq 0 100 1800000 | sed 's/$/ key 116/' >tones.txt
+    for log in - /dev/stdout; do
+        rm -f a.wav*
+        "$probe" --headless --script tones.txt --log "$log" --audio a.wav 2>err.txt | head -n 1 >out.txt
+        status=${PIPESTATUS[0]}
+        expect_one_line 7 "^lumora: cannot write the log .*: Broken pipe; "
+        [ "$(cat out.txt)" = "0 tone 440" ] || fail "--log $log | head: $(cat out.txt)"
+        [ -z "$(ls a.wav.* 2>/dev/null)" ] && [ -s a.wav ] || fail "--log $log | head: the capture: $(ls)"
     done
     ;;
 same)

@@ -26,5 +26,42 @@ else
   echo "FAIL  the WebAssembly runner under Node differs from the native runner (above)"
   status=1
 fi
+
+# The environment the native runner reads: SOUND names where the voice driver is, whatever the
+# data folder holds. Node must find it, or not, as native does: a folder without a driver
+# (speaker tones though the data has the card's files), and one with it (voices though the data
+# has none). The script's dumps land in the folder the runs start in.
+mkdir -p "$out/sound/without" "$out/sound/with/DRV" "$out/sound/speaker-data"
+cp "$native"/game/CT-VOICE.DRV "$out/sound/with/DRV/"
+cp "$native"/game/KENO.DAT "$native"/game/KNODATA?.DAT "$out/sound/speaker-data/"
+for case in "without $native/game" "with $out/sound/speaker-data"; do
+  read -r folder data <<<"$case"
+  for runner in native wasm; do
+    program=$native/game/lumora
+    [ "$runner" = wasm ] && program=$web/node/lumora
+    result=$out/sound/$folder.$runner
+    code=0
+    (cd "$out/sound" && SOUND=$out/sound/$folder "$program" --headless --data "$data" \
+      --clock 4242 --script "$here/../golden/one_pick.txt" --log "$result.log") \
+      >"$result.out" 2>&1 || code=$?
+    echo "status $code" >>"$result.out"
+  done
+  if cmp -s "$out/sound/$folder.native.log" "$out/sound/$folder.wasm.log" &&
+    cmp -s "$out/sound/$folder.native.out" "$out/sound/$folder.wasm.out"; then
+    echo "ok    SOUND naming a folder $folder the voice driver: Node plays as native does"
+  else
+    echo "FAIL  SOUND naming a folder $folder the voice driver: Node differs from native:"
+    diff "$out/sound/$folder.native.out" "$out/sound/$folder.wasm.out" || true
+    diff "$out/sound/$folder.native.log" "$out/sound/$folder.wasm.log" | head -n 5 || true
+    status=1
+  fi
+done
+# Each case has the other's sound, so that the comparisons above hold something.
+if grep -q 'voice start' "$out/sound/without.native.log" ||
+  ! grep -q 'voice start' "$out/sound/with.native.log"; then
+  echo "FAIL  SOUND did not decide between the speaker and the card in the native runner"
+  status=1
+fi
+
 node "$here/page_test.js" "$native" "$web" || status=1
 exit $status

@@ -49,7 +49,7 @@ const char kHelp[] =
     "  --version   show the version\n"
     "\n"
     "Exit status: 0 done, 1 a picture broke a rule or a file could not be written,\n"
-    "2 a bad command line.\n";
+    "2 a bad command line, 8 standard output could not be written.\n";
 
 }  // namespace
 

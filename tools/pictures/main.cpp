@@ -27,7 +27,7 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 done (check: the file is good), 1 a file could not be read or\n"
     "written (check: the file breaks a rule), 2 a bad command line (check: the file\n"
-    "cannot be read).\n"
+    "cannot be read), 8 standard output could not be written.\n"
     "\n"
     "More in lumora-pictures(6).\n";
 

@@ -143,7 +143,7 @@ const char kHelp[] =
     "  --version             show the version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command\n"
-    "line.\n"
+    "line, 8 standard output could not be written.\n"
     "\n"
     "More in lumora-voc(6).\n";
 

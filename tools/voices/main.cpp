@@ -49,7 +49,8 @@ const char kHelp[] =
     "  -h, --help     show this help\n"
     "  --version      show the version\n"
     "\n"
-    "Exit status: 0 done, 1 a file could not be written, 2 a bad command line.\n"
+    "Exit status: 0 done, 1 a file could not be written, 2 a bad command line,\n"
+    "8 standard output could not be written.\n"
     "\n"
     "More in lumora-voices(6).\n";
 
