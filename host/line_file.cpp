@@ -94,7 +94,7 @@ void LineFile::failed(int code) {
 }
 
 std::string LineFile::shown() const {
-    return on_standard_output_ ? "on standard output" : "'" + cli::quote(path_) + "'";
+    return on_standard_output_ ? "on standard output" : "'" + cli::quote_path(path_) + "'";
 }
 
 }  // namespace host

@@ -147,7 +147,7 @@ void enter_data_directory() {
 }
 
 [[noreturn]] void data_directory_failed(const std::string& dir) {
-    fail_start("lumora: cannot enter the data directory '" + cli::quote(dir) +
+    fail_start("lumora: cannot enter the data directory '" + cli::quote_path(dir) +
                "': " + std::strerror(errno) + "; give --data a directory that holds KENO.DAT");
 }
 

@@ -49,7 +49,7 @@ void diverged(Recorder& r, const std::string& how) {
     std::fprintf(stderr,
                  "lumora: the replay went differently from the recording '%s' %s; replay it with "
                  "the version and the data files it was made with\n",
-                 cli::quote(r.path).c_str(), how.c_str());
+                 cli::quote_path(r.path).c_str(), how.c_str());
 }
 
 std::string trim(const std::string& s) {
@@ -234,7 +234,7 @@ bool load_text(const std::string& path, const std::string& text, std::string& me
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
 
-    const std::string name = cli::quote(path);
+    const std::string name = cli::quote_path(path);
     const std::string not_one = "'" + name +
                                 "' is not a Lumora recording; give --replay a file that "
                                 "lumora --record wrote";

@@ -214,7 +214,7 @@ bool read_text(const std::string& path, const char* what, const char* advice, bo
     if (files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin, true)) return true;
     // Ctrl+C or SIGTERM before the program started: it ends as it would have at once.
     if (failure.kind == files::ReadFailure::interrupted) end_run(0, false);
-    const std::string name = cli::quote(path);
+    const std::string name = cli::quote_path(path);
     if (failure.kind == files::ReadFailure::too_large)
         message = "lumora: the " + std::string(what) + " '" + name + "' is " +
                   files::describe(failure, kMaxBytes) + "; " + advice;
@@ -231,7 +231,7 @@ bool load(const std::string& path, std::vector<Event>& events, std::string& mess
         return false;
     Error error;
     if (!parse(text, events, error)) {
-        message = "lumora: " + cli::quote(path) + ":" + std::to_string(error.line) + ": " +
+        message = "lumora: " + cli::quote_path(path) + ":" + std::to_string(error.line) + ": " +
                   error.message;
         return false;
     }

@@ -202,7 +202,7 @@ TEST(CheckCommand, StatusAndLines) {
     out.str("");
     EXPECT_EQ(pictures::check_file(scratch.path("missing.dat"), out, err), 2);
     EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("missing.dat: cannot open it"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("missing.dat: cannot read it"), std::string::npos) << err.str();
 }
 
 // A PNG's colour type (3: palette) and its palette (PLTE) as 0x00RRGGBB.

@@ -33,7 +33,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
     host::files::ReadFailure failure;
     if (!host::files::read_whole(path, host::files::kReadLimit, text, failure)) {
         const std::string why = host::files::describe(failure, host::files::kReadLimit);
-        error = cli::quote(path) +
+        error = cli::quote_path(path) +
                 (failure.code == EISDIR ? ": is a folder, not a file; give the path of the file"
                  : failure.kind == host::files::ReadFailure::too_large
                      ? ": is " + why + ", far too large for a picture file; check the path"
@@ -52,7 +52,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
         if (!out || !out.flush()) {
-            error = cli::quote(path) + ": cannot write it (" + std::strerror(errno) +
+            error = cli::quote_path(path) + ": cannot write it (" + std::strerror(errno) +
                     "); check that its folder exists and is writable";
             std::remove(temporary.c_str());
             return false;
@@ -61,7 +61,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     std::error_code failed;
     fs::rename(temporary, path, failed);
     if (failed) {
-        error = cli::quote(path) + ": cannot write it (" + failed.message() + "); check the folder";
+        error = cli::quote_path(path) + ": cannot write it (" + failed.message() + "); check the folder";
         std::remove(temporary.c_str());
         return false;
     }
@@ -76,7 +76,7 @@ bool write_png(const std::string& path, const image_block::Picture& picture, std
     std::string why;
     if (!host::png::write_indexed(path, picture.width, picture.height, indices.data(), palette,
                                   why)) {
-        error = cli::quote(path) + ": cannot write it (" + why +
+        error = cli::quote_path(path) + ": cannot write it (" + why +
                 "); check that the folder is writable";
         return false;
     }
@@ -88,7 +88,7 @@ bool read_png(const std::string& path, image_block::Picture& picture, std::strin
     std::vector<uint32_t> rgb;
     std::string why;
     if (!host::png::read_rgb(path, width, height, rgb, why)) {
-        error = cli::quote(path) + ": cannot read it (" + why +
+        error = cli::quote_path(path) + ": cannot read it (" + why +
                 "); unpack a KENO.DAT to see the pictures "
                 "it needs";
         return false;
@@ -102,7 +102,7 @@ bool read_png(const std::string& path, image_block::Picture& picture, std::strin
         if (index < 0) {
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%06X", rgb[i] & 0xFFFFFF);
-            error = cli::quote(path) + ": pixel (" + std::to_string(i % width) + ", " +
+            error = cli::quote_path(path) + ": pixel (" + std::to_string(i % width) + ", " +
                     std::to_string(i / width) + ") is " + colour +
                     ", not one of the 16 default colours; paint it with one of them";
             return false;
@@ -123,7 +123,7 @@ bool read_keno_dat(const std::string& dat, Blocks& blocks, std::string& error) {
     blocks = read_blocks(bytes.data(), bytes.size(), faults);
     for (int i = 0; i < kBlocks; ++i)
         if (!blocks.present[i]) {
-            error = cli::quote(dat) + ": " + faults.front() + "; run lumora-pictures check on it";
+            error = cli::quote_path(dat) + ": " + faults.front() + "; run lumora-pictures check on it";
             return false;
         }
     return true;
@@ -133,7 +133,7 @@ bool make_dir(const std::string& dir, std::string& error) {
     std::error_code failed;
     fs::create_directories(dir, failed);
     if (failed) {
-        error = cli::quote(dir) + ": cannot make the folder (" + failed.message() +
+        error = cli::quote_path(dir) + ": cannot make the folder (" + failed.message() +
                 "); choose another";
         return false;
     }
@@ -160,7 +160,7 @@ bool pack(const std::string& dir, const std::string& dat, std::string& error) {
         if (!read_png(path, picture, error)) return false;
         std::string fault = shape_fault(i, picture.width, picture.height);
         if (!fault.empty()) {
-            error = cli::quote(path);
+            error = cli::quote_path(path);
             error += " is " + fault;
             return false;
         }
@@ -188,8 +188,8 @@ int check_file(const std::string& dat, std::ostream& out, std::ostream& err) {
         return 2;
     }
     std::vector<std::string> faults = check(bytes.data(), bytes.size());
-    for (const std::string& fault : faults) out << cli::quote(dat) << ": " << fault << '\n';
-    if (faults.empty()) out << cli::quote(dat) << ": ok\n";
+    for (const std::string& fault : faults) out << cli::quote_path(dat) << ": " << fault << '\n';
+    if (faults.empty()) out << cli::quote_path(dat) << ": ok\n";
     return faults.empty() ? 0 : 1;
 }
 

@@ -62,19 +62,19 @@ int towav(const std::string& in, const std::string& out) {
     size_t data = 0;
     std::string error;
     if (!load_voc(in, bytes, data, error))
-        return fail("cannot read '" + cli::quote(in) + "': " + error);
+        return fail("cannot read '" + cli::quote_path(in) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
     if (sound.runs.empty())
-        return fail("'" + cli::quote(in) + "' plays no sound; nothing to write");
+        return fail("'" + cli::quote_path(in) + "' plays no sound; nothing to write");
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
-    if (!w.open(out, rate, error)) return fail("cannot create '" + cli::quote(out) + "': " + error);
+    if (!w.open(out, rate, error)) return fail("cannot create '" + cli::quote_path(out) + "': " + error);
     for (const host::voc::Run& r : sound.runs) {
         std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
-    if (!w.close()) return fail("cannot write '" + cli::quote(out) + "'; check the free space");
+    if (!w.close()) return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
     return 0;
 }
 
@@ -82,9 +82,9 @@ int tovoc(const std::string& in, const std::string& out) {
     host::wav::Sound wav;
     std::string error;
     if (!host::wav::read(in, wav, error))
-        return fail("cannot read '" + cli::quote(in) + "': " + error);
+        return fail("cannot read '" + cli::quote_path(in) + "': " + error);
     if (wav.rate < host::voc::kMinRate || wav.rate > host::voc::kMaxRate)
-        return fail("'" + cli::quote(in) + "' is sampled at " + std::to_string(wav.rate) +
+        return fail("'" + cli::quote_path(in) + "' is sampled at " + std::to_string(wav.rate) +
                     " Hz; the game plays " + std::to_string(host::voc::kMinRate) + " to " +
                     std::to_string(host::voc::kMaxRate) + " Hz, so resample it first");
     std::vector<uint8_t> samples(wav.samples.size());
@@ -104,10 +104,10 @@ int tovoc(const std::string& in, const std::string& out) {
     }
     if (!exact) file = host::voc::encode(samples, wav.rate);
     std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) return fail("cannot create '" + cli::quote(out) + "': " + std::strerror(errno));
+    if (!f) return fail("cannot create '" + cli::quote_path(out) + "': " + std::strerror(errno));
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) return fail("cannot write '" + cli::quote(out) + "'; check the free space");
+    if (!ok) return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
     return 0;
 }
 
@@ -116,9 +116,9 @@ int info(const std::string& path) {
     size_t data = 0;
     std::string error;
     if (!load_voc(path, bytes, data, error))
-        return fail("cannot read '" + cli::quote(path) + "': " + error);
+        return fail("cannot read '" + cli::quote_path(path) + "': " + error);
     host::voc::Sound sound = host::voc::walk(bytes.data() + data, bytes.size() - data);
-    std::string line = cli::quote(path) + ": VOC " + std::to_string(bytes[23]) + "." +
+    std::string line = cli::quote_path(path) + ": VOC " + std::to_string(bytes[23]) + "." +
                        std::to_string(bytes[22]) + ":";
     for (size_t i = 0; i < sound.blocks.size(); ++i) line += (i ? ", " : " ") + sound.blocks[i];
     if (sound.blocks.empty()) line += " no blocks";

@@ -30,7 +30,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::fprintf(stderr,
                      "lumora-voices: cannot write '%s': %s; check that the directory exists and "
                      "can be written\n",
-                     cli::quote(path).c_str(), std::strerror(code));
+                     cli::quote_path(path).c_str(), std::strerror(code));
     }
     return ok;
 }
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, failed);
     if (failed) {
         std::fprintf(stderr, "%s: cannot make the folder '%s': %s; choose another\n", kProgram,
-                     cli::quote(dir).c_str(), failed.message().c_str());
+                     cli::quote_path(dir).c_str(), failed.message().c_str());
         return 1;
     }
     if (dir.back() != '/') dir += '/';
