@@ -13,6 +13,9 @@ whatever your picks caught is paid from the pay table into your credits.
 
 The package also holds the tools to unpack, check and replace the game's
 pictures and sounds.")
+if(LUMORA_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMORA_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

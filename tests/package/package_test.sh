@@ -25,13 +25,15 @@ fail() {
 }
 
 # The sources as they stand, without builds or git's records (the version then names no commit,
-# alike in both).
+# alike in both), told where the game's home is.
+homepage='https://lumora.example/?page=1&lang=en' contact='Jo Packager <jo@lumora.example>'
 copies=("$tmp/a/lumora" "$tmp/bb/other/src")
 for copy in "${copies[@]}"; do
     mkdir -p "$copy"
     tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./.cache \
         --exclude=./tests/web/node_modules -c . | tar -x -C "$copy"
-    "$copy/scripts/make-deb" >"$tmp/make-deb.out" 2>"$tmp/make-deb.err" ||
+    "$copy/scripts/make-deb" -DLUMORA_HOMEPAGE="$homepage" -DLUMORA_UPSTREAM_CONTACT="$contact" \
+        >"$tmp/make-deb.out" 2>"$tmp/make-deb.err" ||
         fail "make-deb in $copy failed: $(tail -n 5 "$tmp/make-deb.err")"
     ! grep -q '^CPack' "$tmp/make-deb.err" || fail "make-deb let CPack talk: $(cat "$tmp/make-deb.err")"
 done
@@ -46,6 +48,8 @@ for package in "$deb" "$ddeb"; do
 done
 
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "the package does not depend on SDL2"
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+    fail "the package's Homepage is '$(dpkg-deb -f "$deb" Homepage)', not '$homepage'"
 for package in "$deb" "$ddeb"; do
     found=$(lintian --tag-display-limit 0 "$package" 2>/dev/null | grep -E '^[EW]: |hardening')
     [ -z "$found" ] || fail "lintian on $(basename "$package"):"$'\n'"$found"
@@ -55,6 +59,10 @@ done
 # among them.
 mkdir "$tmp/unpacked"
 dpkg-deb -x "$deb" "$tmp/unpacked"
+grep -qxF '  <url type="homepage">https://lumora.example/?page=1&amp;lang=en</url>' \
+    "$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml || fail "the metadata does not name the homepage"
+grep -qxF "Upstream-Contact: $contact" "$tmp/unpacked/usr/share/doc/lumora/copyright" ||
+    fail "the copyright file does not name the contact"
 for program in "$tmp"/unpacked/usr/games/*; do
     report=$(hardening-check "$program")
     for line in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
