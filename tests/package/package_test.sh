@@ -71,9 +71,10 @@ for program in "$tmp"/unpacked/usr/games/*; do
     done
 done
 # The debug package holds the symbols of every packaged program, by its build ID.
+symbols=$(dpkg-deb -c "$ddeb")
 for program in "$tmp"/unpacked/usr/games/*; do
     id=$(readelf -n "$program" | sed -n 's/.*Build ID: //p')
-    dpkg-deb -c "$ddeb" | grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" ||
+    grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" <<<"$symbols" ||
         fail "the debug package lacks the symbols of $(basename "$program") (build ID '$id')"
 done
 
