@@ -9,9 +9,11 @@
 set -u
 version=$1 source_dir=$2
 lumora=$3 pictures=$4 voc=$5 voices=$6 art=$7
+# (Empty where git cannot read the checkout, as the build then finds nothing either.)
 git_line=
 if [ -e "$source_dir/.git" ] && command -v git >/dev/null; then
-    git_line="Built from git $(git -C "$source_dir" --no-optional-locks describe --always --dirty --abbrev=12)"
+    described=$(git -C "$source_dir" --no-optional-locks describe --always --dirty --abbrev=12 2>/dev/null)
+    [ -n "$described" ] && git_line="Built from git $described"
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
