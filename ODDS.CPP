@@ -43,7 +43,7 @@ void printpaytable() {
         if (back > highest) highest = back;
     }
     std::printf(
-        "\nThe table pays back about %.0Lf%% to %.0Lf%% of the coins played, depending on "
-        "the number of picks;\nthe rest is the house's share.\n",
+        "\nThe table pays back about %.0Lf%% to %.0Lf%% of the coins played, depending on the\n"
+        "number of picks; the rest is the house's share.\n",
         lowest * 100, highest * 100);
 }

@@ -9,9 +9,17 @@ cd "$(dirname "$0")"
 if [ "${1:-}" = --web ]; then
   shift
   scripts/build-web
-  exec scripts/serve-web "$@" build-web/site
+  exec scripts/serve-web build-web/site "$@"
 fi
 scripts/install-deps
+# The build keeps quiet, so that what the program prints (its --help, say) stands alone; its
+# output goes to build/play-build.log, shown when it fails.
+[ -x build/game/lumora ] ||
+  echo "play.sh: building the game in build/ (a first build takes a few minutes)" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target game
+if ! cmake --build build -j"$(nproc)" --target game >build/play-build.log 2>&1; then
+  tail -n 30 build/play-build.log >&2
+  echo "play.sh: the build failed (the end of build/play-build.log is above)" >&2
+  exit 1
+fi
 exec build/game/lumora "$@"

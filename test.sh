@@ -9,7 +9,8 @@
 # A fourth, with ThreadSanitizer, runs the unit, window and end-to-end tests, where the audio
 # thread meets the main one; a data race fails them.
 # The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
-# install tests their second layout and the package test its .deb.
+# install tests their second layout; the package test makes the package twice more, from copies
+# of the sources in two folders, and compares them.
 # clang-tidy checks every source first (scripts/check-style), the web back end once it is built;
 # a finding fails the run.
 set -euo pipefail

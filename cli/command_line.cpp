@@ -7,18 +7,21 @@
 #include <cstdlib>
 
 #include "cli/standard_output.h"
+#include "git_version.h"
 
 namespace cli {
 namespace {
 
-// The GNU form: the name and version on the first line, for scripts to read; then the terms.
+// The GNU form: the name and version on the first line, for scripts to read; then, in a build
+// from a git checkout, what git says of it (two builds of one version differ there); then the
+// terms, with the copyright holder as LICENSE names it.
 void print_version(const char* program) {
+    std::printf("%s (Lumora) %s\n", program, version());
+    if (LUMORA_GIT[0] != '\0') std::printf("Built from git %s\n", LUMORA_GIT);
     std::printf(
-        "%s (Lumora) %s\n"
-        "Copyright (C) 2026 the Lumora authors\n"
+        "Copyright (C) 2026 The Lumora developers\n"
         "License MIT: you are free to change and redistribute it.\n"
-        "There is NO WARRANTY, to the extent permitted by law.\n",
-        program, version());
+        "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 [[noreturn]] void finish(const char* program) {

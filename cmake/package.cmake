@@ -13,11 +13,16 @@ whatever your picks caught is paid from the pay table into your credits.
 
 The package also holds the tools to unpack, check and replace the game's
 pictures and sounds.")
+if(LUMORA_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMORA_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
+# The programs' debug symbols, split off by build ID, make a package of their own (lumora-dbgsym,
+# as Debian names it, in a .ddeb); CPack strips the programs as it splits them.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 
 # A Debian package carries its changelog, compressed as Debian's tools do it.
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)

@@ -3,11 +3,18 @@
 # Every program of the project reads its command line alike: --help and -h on standard output
 # with status 0, fitting 80 columns; --version in the GNU form with the build's version; a bad
 # command line in one line on the error stream with status 2, even after --help or --version;
-# '--' ends the options; standard output that cannot be written is a failure of its own.
-#   programs_test.sh VERSION LUMORA PICTURES VOC VOICES ART
+# '--' ends the options; standard output that cannot be written is a failure of its own. Built
+# from a git checkout, --version's second line says what git says of it.
+#   programs_test.sh VERSION SOURCE_DIR LUMORA PICTURES VOC VOICES ART
 set -u
-version=$1
-lumora=$2 pictures=$3 voc=$4 voices=$5 art=$6
+version=$1 source_dir=$2
+lumora=$3 pictures=$4 voc=$5 voices=$6 art=$7
+# (Empty where git cannot read the checkout, as the build then finds nothing either.)
+git_line=
+if [ -e "$source_dir/.git" ] && command -v git >/dev/null; then
+    described=$(git -C "$source_dir" --no-optional-locks describe --always --dirty --abbrev=12 2>/dev/null)
+    [ -n "$described" ] && git_line="Built from git $described"
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
@@ -55,8 +62,15 @@ for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
     [ "$status" = 0 ] && [ ! -s err.txt ] || fail "$name --version: status $status"
     [ "$(head -n 1 out.txt)" = "$name (Lumora) $version" ] ||
         fail "$name --version's first line is '$(head -n 1 out.txt)', expected '$name (Lumora) $version'"
-    grep -q '^Copyright (C) ' out.txt && grep -q '^There is NO WARRANTY' out.txt ||
+    grep -q '^Copyright (C) 2026 The Lumora developers$' out.txt &&
+        grep -q '^There is NO WARRANTY' out.txt ||
         fail "$name --version lacks the copyright and warranty lines: $(cat out.txt)"
+    if [ -n "$git_line" ]; then
+        [ "$(sed -n 2p out.txt)" = "$git_line" ] ||
+            fail "$name --version's second line is '$(sed -n 2p out.txt)', expected '$git_line'"
+    else
+        ! grep -q '^Built from git' out.txt || fail "$name --version names a commit outside git"
+    fi
 
     bad_line "unknown option '--bogus'" "$program" --version --bogus
     bad_line "unknown option '--bogus'" "$program" --bogus --help

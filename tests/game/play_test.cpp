@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "KENODAT.H"
 #include "graphics/graphics.h"
@@ -552,6 +553,9 @@ TEST(Paytable, PrintsTheOddsAndTheReturnAndStartsNoGame) {
     // 10 picks, 10 caught: C(20,10) of C(80,10) = 184756 / 1646492110120.
     EXPECT_NE(r.out.find("     10    25000    0.0000001122  8911711.18"), std::string::npos)
         << r.out;
+    // It fits a terminal of 80 columns.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

@@ -52,6 +52,26 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$tmp/prefix/share/metainfo/$id.metainfo.xml" >"$tmp/as.log" 2>&1 ||
         fail "appstreamcli validate: $(cat "$tmp/as.log")"
 fi
+# What a software centre gets from the install, composed by this system's AppStream, still names
+# the developer and the game's categories.
+if [ -x /usr/libexec/appstreamcli-compose ]; then
+    mkdir -p "$tmp/compose/tree"
+    ln -s "$tmp/prefix" "$tmp/compose/tree/usr"
+    appstreamcli compose --no-net --origin lumora --prefix=/usr --result-root="$tmp/compose/out" \
+        "$tmp/compose/tree/" >"$tmp/compose.log" 2>&1 || fail "appstreamcli compose: $(cat "$tmp/compose.log")"
+    catalog=$(zcat "$tmp/compose/out/usr/share/swcatalog/xml/lumora.xml.gz")
+    for line in '<developer_name>The Lumora developers</developer_name>' '<category>ArcadeGame</category>'; do
+        grep -qF "$line" <<<"$catalog" || fail "the composed metadata lacks $line: $catalog"
+    done
+    rm -r "$tmp/compose"
+fi
+# Built with no homepage, bug tracker or contact given, the install names none.
+if ! grep -Eq '^LUMORA_(HOMEPAGE|BUGTRACKER|UPSTREAM_CONTACT):STRING=.' "$build/CMakeCache.txt"; then
+    ! grep -q '<url' "$tmp/prefix/share/metainfo/$id.metainfo.xml" ||
+        fail "the metadata names a web page nobody gave"
+    ! grep -q '^Upstream-Contact' "$tmp/prefix/share/doc/lumora/copyright" ||
+        fail "the copyright file names a contact nobody gave"
+fi
 
 # Moved, and started from a directory without any data: it finds its own.
 mv "$tmp/prefix" "$tmp/moved"

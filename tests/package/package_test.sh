@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package of a build configured by scripts/make-deb: cpack makes it, lintian finds no
-# error in it, it installs (into a private root, with dpkg), the menu's desktop entry starts the
-# game in a real window under Xvfb and the window's close button ends it, the installed program
-# plays headless with its installed data, and purging it leaves nothing behind.
-#   package_test.sh PACKAGE_BUILD WINDOW_CLOSE
-# Exits 77 (skipped) when lintian, Xvfb or xdotool is missing.
+# The Debian package as scripts/make-deb makes it: two copies of the sources, in folders of other
+# names and depths, give the same package and debug package byte for byte; every packaged program
+# is hardened as Debian's build flags have it; lintian finds no error, no warning and no hardening
+# tag in either package; CPack tells nothing on the error stream; the package installs (into a
+# private root, with dpkg), the menu's desktop entry starts the game in a real window under Xvfb
+# and the window's close button ends it, the installed program plays headless with its installed
+# data, and purging it leaves nothing behind.
+#   package_test.sh SOURCE_DIR WINDOW_CLOSE
+# Exits 77 (skipped) when lintian, hardening-check, Xvfb or xdotool is missing.
 set -u
-build=$1 close_window=$2
+source_dir=$1 close_window=$2
 
 # shellcheck source-path=SCRIPTDIR source=../window/xvfb.sh
 . "$(dirname "$0")/../window/xvfb.sh"
-require_x_tools xdotool lintian dpkg-deb
+require_x_tools xdotool lintian dpkg-deb hardening-check
 
 start_window_test
 
@@ -21,14 +24,59 @@ fail() {
     exit 1
 }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1 ||
-    fail "cpack failed: $(tail -n 5 "$tmp/cpack.log")"
-deb=$(ls "$tmp"/cpack/lumora_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "cpack made no lumora_*.deb: $(ls "$tmp/cpack")"
+# The sources as they stand, without builds or git's records (the version then names no commit,
+# alike in both), told where the game's home is.
+homepage='https://lumora.example/?page=1&lang=en' contact='Jo Packager <jo@lumora.example>'
+copies=("$tmp/a/lumora" "$tmp/bb/other/src")
+for copy in "${copies[@]}"; do
+    mkdir -p "$copy"
+    tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./.cache \
+        --exclude=./tests/web/node_modules -c . | tar -x -C "$copy"
+    "$copy/scripts/make-deb" -DLUMORA_HOMEPAGE="$homepage" -DLUMORA_UPSTREAM_CONTACT="$contact" \
+        >"$tmp/make-deb.out" 2>"$tmp/make-deb.err" ||
+        fail "make-deb in $copy failed: $(tail -n 5 "$tmp/make-deb.err")"
+    ! grep -q '^CPack' "$tmp/make-deb.err" || fail "make-deb let CPack talk: $(cat "$tmp/make-deb.err")"
+done
+deb=$(ls "${copies[0]}"/build-deb/lumora_*.deb 2>/dev/null | head -n 1)
+ddeb=$(ls "${copies[0]}"/build-deb/lumora-dbgsym_*.ddeb 2>/dev/null | head -n 1)
+[ -n "$deb" ] && [ -n "$ddeb" ] || fail "make-deb made no lumora_*.deb and lumora-dbgsym_*.ddeb"
+[ "$(tail -n 1 "$tmp/make-deb.out")" = "${copies[1]}/build-deb/$(basename "$deb")" ] ||
+    fail "make-deb's last line is '$(tail -n 1 "$tmp/make-deb.out")', not the package's path"
+for package in "$deb" "$ddeb"; do
+    cmp "$package" "${copies[1]}/build-deb/$(basename "$package")" ||
+        fail "$(basename "$package") differs between two folders"
+done
 
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "the package does not depend on SDL2"
-errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E: ')
-[ -z "$errors" ] || fail "lintian found errors:"$'\n'"$errors"
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] ||
+    fail "the package's Homepage is '$(dpkg-deb -f "$deb" Homepage)', not '$homepage'"
+for package in "$deb" "$ddeb"; do
+    found=$(lintian --tag-display-limit 0 "$package" 2>/dev/null | grep -E '^[EW]: |hardening')
+    [ -z "$found" ] || fail "lintian on $(basename "$package"):"$'\n'"$found"
+done
+
+# Debian 12's hardened flags give these five; stack clash and control flow protection are not
+# among them.
+mkdir "$tmp/unpacked"
+dpkg-deb -x "$deb" "$tmp/unpacked"
+grep -qxF '  <url type="homepage">https://lumora.example/?page=1&amp;lang=en</url>' \
+    "$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml || fail "the metadata does not name the homepage"
+grep -qxF "Upstream-Contact: $contact" "$tmp/unpacked/usr/share/doc/lumora/copyright" ||
+    fail "the copyright file does not name the contact"
+for program in "$tmp"/unpacked/usr/games/*; do
+    report=$(hardening-check "$program")
+    for line in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+        'Read-only relocations' 'Immediate binding'; do
+        grep -q "^ $line: yes" <<<"$report" || fail "hardening-check:"$'\n'"$report"
+    done
+done
+# The debug package holds the symbols of every packaged program, by its build ID.
+symbols=$(dpkg-deb -c "$ddeb")
+for program in "$tmp"/unpacked/usr/games/*; do
+    id=$(readelf -n "$program" | sed -n 's/.*Build ID: //p')
+    grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" <<<"$symbols" ||
+        fail "the debug package lacks the symbols of $(basename "$program") (build ID '$id')"
+done
 
 # A root of its own with an empty package database; the libraries come from the system.
 root=$tmp/root
@@ -60,6 +108,10 @@ printf '0 key 13\n1000 click 30 30\n2000 click 128 450\n' >"$tmp/home/script.txt
 status=$?
 [ "$status" = 90 ] || fail "the installed game ended with status $status: $(cat "$tmp/home/err.txt")"
 grep -q 'voice start' "$tmp/home/log.txt" || fail "the installed game played no voice"
+# Sources without git's records: the version names no commit.
+"$root/usr/games/lumora" --version >"$tmp/version.txt"
+[ "$(wc -l <"$tmp/version.txt")" = 4 ] && ! grep -q git "$tmp/version.txt" ||
+    fail "lumora --version from sources outside git: $(cat "$tmp/version.txt")"
 
 "${dpkg_[@]}" --purge lumora >"$tmp/dpkg.log" 2>&1 || fail "dpkg --purge failed: $(cat "$tmp/dpkg.log")"
 left=$(cd "$root" && find . -mindepth 1 -not -path './var/lib/dpkg*' -not -path './var/lib' \

@@ -45,6 +45,12 @@ std::vector<Case> cases() {
     for (int i = 0; i < 100; ++i) stereo16.insert(stereo16.end(), {0x00, 0x40, 0x00, 0x40});
     // Type 8: 20000 Hz stereo time constant, so 10000 frames a second of 2-byte frames.
     uint16_t tc16 = 65536 - 256000000 / 20000;
+    // `n` blocks of 1 ms each, at 10000 and 5000 Hz in turn: a change of rate at every block.
+    auto rate_changes = [](int n) {
+        Blocks b;
+        for (int i = 0; i < n; ++i) i % 2 ? b.sound(56, 5) : b.sound(k10k, 10);
+        return b.end().bytes;
+    };
     return {
         {"sound", Blocks().sound(k10k, 100).end().bytes, 100, 10000},
         {"sound and more of it",
@@ -106,6 +112,13 @@ std::vector<Case> cases() {
         {"the highest rate",
          Blocks().block(9, type9(48000, 8, 1, 0, std::vector<uint8_t>(80, 1))).end().bytes, 80,
          48000},
+        // The limits of a voice: it ends with the frame that reaches 30 s, and at its 256th
+        // change of rate, having played 256 runs of a rate each.
+        {"40 s at 1000 Hz is cut at 30 s",
+         Blocks().block(9, type9(1000, 8, 1, 0, std::vector<uint8_t>(40000, 200))).end().bytes,
+         30001, 1000},
+        {"256 runs of a rate play whole", rate_changes(256), 2560, 10000},
+        {"the 256th change of rate ends the voice", rate_changes(300), 2560, 10000},
     };
 }
 
