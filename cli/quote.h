@@ -18,6 +18,8 @@ std::string quote(std::string_view text, size_t length = kQuoteLength);
 // A path the person gave (a command line's file, a folder): quoted the same way, but cut only
 // where no path of the system could reach, so that a long temporary path still shows whole.
 constexpr size_t kPathQuoteLength = 4096;
-inline std::string quote_path(std::string_view path) { return quote(path, kPathQuoteLength); }
+inline std::string quote_path(std::string_view path) {
+    return quote(path, kPathQuoteLength);
+}
 
 }  // namespace cli

@@ -144,8 +144,8 @@ private:
         std::fprintf(stderr,
                      "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
                      "can be written\n",
-                     cli::quote_path(replaying_ ? options().replay : options().script).c_str(), e.line,
-                     cli::quote(e.path).c_str(), error.c_str());
+                     cli::quote_path(replaying_ ? options().replay : options().script).c_str(),
+                     e.line, cli::quote(e.path).c_str(), error.c_str());
         output_failed();
     }
 

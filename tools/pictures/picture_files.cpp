@@ -61,7 +61,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     std::error_code failed;
     fs::rename(temporary, path, failed);
     if (failed) {
-        error = cli::quote_path(path) + ": cannot write it (" + failed.message() + "); check the folder";
+        error = cli::quote_path(path) + ": cannot write it (" + failed.message() +
+                "); check the folder";
         std::remove(temporary.c_str());
         return false;
     }
@@ -123,7 +124,8 @@ bool read_keno_dat(const std::string& dat, Blocks& blocks, std::string& error) {
     blocks = read_blocks(bytes.data(), bytes.size(), faults);
     for (int i = 0; i < kBlocks; ++i)
         if (!blocks.present[i]) {
-            error = cli::quote_path(dat) + ": " + faults.front() + "; run lumora-pictures check on it";
+            error = cli::quote_path(dat) + ": " + faults.front() +
+                    "; run lumora-pictures check on it";
             return false;
         }
     return true;

@@ -69,12 +69,14 @@ int towav(const std::string& in, const std::string& out) {
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
-    if (!w.open(out, rate, error)) return fail("cannot create '" + cli::quote_path(out) + "': " + error);
+    if (!w.open(out, rate, error))
+        return fail("cannot create '" + cli::quote_path(out) + "': " + error);
     for (const host::voc::Run& r : sound.runs) {
         std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
-    if (!w.close()) return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
+    if (!w.close())
+        return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
     return 0;
 }
 
