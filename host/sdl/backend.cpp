@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "host/sdl/audio_output.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/x11.h"
 #include "host/sdl/sdl.h"
 #include "host/timeline.h"
 
@@ -121,8 +123,13 @@ public:
         // Nothing on screen to bring up to date: only input can change anything, so sleep until
         // it comes (looking again now and then); else until the frame is due.
         int64_t now = now_us();
-        int64_t wake = next_wake(std::min(now + kQuietWaitUs, timeline::wake_us()));
-        if (wait_for_event(wake - now, false)) poll_events();
+        int64_t wake = next_wake(
+            std::min({now + kQuietWaitUs, timeline::wake_us(), title_note_until()}));
+        if (wait_for_event(wake - now, false)) {
+            poll_events();
+        } else {
+            check_window();
+        }
         present_if_due();
     }
 
@@ -138,7 +145,7 @@ public:
             if (may_present) present_if_due();
             now = now_us();
             if (now >= deadline_us) return;
-            const int64_t until = std::min(deadline_us, timeline::wake_us());
+            const int64_t until = std::min({deadline_us, timeline::wake_us(), title_note_until()});
             wait_for_event((may_present ? next_wake(until) : until) - now, true);
         }
     }
@@ -167,10 +174,25 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         last_poll_us_ = now_us();
-        if (title_note_until_us_ != 0 && last_poll_us_ >= title_note_until_us_) {
+        check_window();
+    }
+
+    // What the window needs besides its events: the title's note goes when its time is up, also
+    // while the program waits for a key with nothing coming; a window another program destroyed
+    // is closed, as by its close button.
+    void check_window() {
+        if (title_note_until_us_ != 0 && now_us() >= title_note_until_us_) {
             screen_.show_in_title("");
             title_note_until_us_ = 0;
         }
+        if (sdl::x11::window_destroyed() && !destroyed_) {
+            destroyed_ = true;
+            if (!quitting_) arrived(script::Verb::close);
+        }
+    }
+
+    int64_t title_note_until() const {
+        return title_note_until_us_ != 0 ? title_note_until_us_ : INT64_MAX;
     }
 
     // The system cursor shows the pointer when it can, so that moving it costs no present;
@@ -339,6 +361,7 @@ private:
     int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
+    bool destroyed_ = false;           // the window's destruction has been taken as its closing
     int64_t title_note_until_us_ = 0;  // when the title drops its note; 0 without one
 };
 
