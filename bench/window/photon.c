@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
         }
         double delay = now_ms() - start;
         if (delay <= 2000) delays[done++] = delay;
-        /* The pick's tone and pause, with room to spare, before the next click. */
-        for (double end = now_ms() + 450; now_ms() < end; pause_ms(1)) {
+        /* The game takes no click for about 460 ms after a pick (its sound and pause): the
+         * next comes past that, or it would wait for the game and count its pause. */
+        for (double end = now_ms() + 550; now_ms() < end; pause_ms(1)) {
             if (moving) wiggle();
         }
     }
