@@ -11,15 +11,6 @@
 
 #include "pattern.h"
 
-namespace {
-
-constexpr unsigned long kColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: window_picture_check WINDOW_ID SCALE LEFT TOP\n");
@@ -45,7 +36,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 480 && !wrong; ++y) {
         for (int x = 0; x < 640 && !wrong; ++x) {
             const int wx = left + x * scale, wy = top + y * scale;
-            const unsigned long want = kColours[probe_pattern(x, y)];
+            const unsigned long want = kProbeColours[probe_pattern(x, y)];
             if (wx >= a.width || wy >= a.height || pixel(wx, wy) != want) ++wrong;
         }
     }
@@ -54,7 +45,7 @@ int main(int argc, char** argv) {
         int found_x = -1, found_y = -1;
         for (int y = 0; y < a.height && found_x < 0; ++y) {
             for (int x = 0; x < a.width; ++x) {
-                if (pixel(x, y) == kColours[1]) {
+                if (pixel(x, y) == kProbeColours[1]) {
                     found_x = x - 40 * scale;
                     found_y = y;
                     break;
