@@ -43,7 +43,8 @@ load() { [ -n "${STRESS:-}" ] && echo "  (stress-ng --cpu $STRESS, load average 
 # NAME: the game in a window, captured to NAME.wav and recorded to NAME.rec; then the recording
 # replayed headless, captured to NAME.replay.wav, and the two compared.
 play_in_window() {
-    "$build/game/lumora" --data "$tmp/data" --audio "$tmp/$1.wav" --record "$tmp/$1.rec" \
+    local name=$1
+    "$build/game/lumora" --data "$tmp/data" --audio "$tmp/$name.wav" --record "$tmp/$name.rec" \
         >/dev/null 2>"$tmp/err" &
     game_pid=$!
     wait_for 20 xdotool search --onlyvisible --name '^Lumora$' >/dev/null ||
@@ -69,10 +70,10 @@ play_in_window() {
     wait "$game_pid" 2>/dev/null || true
     game_pid=
     load
-    "$build/game/lumora" --headless --data "$tmp/data" --replay "$tmp/$1.rec" \
-        --audio "$tmp/$1.replay.wav" >/dev/null 2>"$tmp/err" ||
+    "$build/game/lumora" --headless --data "$tmp/data" --replay "$tmp/$name.rec" \
+        --audio "$tmp/$name.replay.wav" >/dev/null 2>"$tmp/err" ||
         { echo "the replay of the window's game failed: $(cat "$tmp/err")"; return; }
-    "$build/bench/sound/sound_tone_match" "$tmp/$1.replay.wav" "$tmp/$1.wav" || true
+    "$build/bench/sound/sound_tone_match" "$tmp/$name.replay.wav" "$tmp/$name.wav" || true
 }
 
 echo "SDL's disk audio driver:"
