@@ -5,7 +5,8 @@
 # server), CLICKS clicks with the pointer still and as many with it moving; then the share of
 # one core the game takes while the pointer moves for 10 s (user + system time, all threads).
 # The display refreshes at 60 Hz: a refresh period is 16.7 ms. STRESS=N runs `stress-ng --cpu N`
-# all the while, for the figures under load; SDL_RENDER_DRIVER=opengl measures the renderer's path.
+# all the while, for the figures under load; SDL_RENDER_DRIVER=opengl measures the renderer's path;
+# GAP=MS spaces the clicks otherwise (window_photon --gap).
 # Usage: [STRESS=N] bench/window/photon.sh [BUILD_DIR] [CLICKS]   (default: build, 200)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,8 +44,9 @@ if [ -n "${STRESS:-}" ]; then
     sleep 2
     echo "under stress-ng --cpu $STRESS, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
-"$build/bench/window/window_photon" "$clicks"
-"$build/bench/window/window_photon" --moving "$clicks"
+gap=(--gap "${GAP:-550}")
+"$build/bench/window/window_photon" "${gap[@]}" "$clicks"
+"$build/bench/window/window_photon" --moving "${gap[@]}" "$clicks"
 [ -n "${STRESS:-}" ] && echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 cpu_ticks() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
