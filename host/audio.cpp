@@ -225,6 +225,12 @@ void set_origin(int64_t us_at_frame0, int64_t latency_frames) {
     latency.store(latency_frames);
 }
 
+int64_t follow_device(int64_t placed_us, int64_t measured_us, int64_t buffer_us) {
+    const int64_t off = measured_us - placed_us;
+    if (off > buffer_us || off < -buffer_us) return measured_us;
+    return placed_us + off / 8;
+}
+
 int64_t frame_at(int64_t us) {
     int64_t t = us - origin_us.load();
     // Floor, also before the origin.

@@ -30,6 +30,14 @@ int64_t frame_at(int64_t us);
 // come, no voice playing, waiting or paused), so that moving the origin shifts no sound.
 void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames);
 
+// Where frame 0 lies on the back end's clock, following a sound device's requests: `placed_us`
+// is the placing so far, `measured_us` what the request says (the clock when it came, less the
+// frames rendered before it), `buffer_us` what one request takes. The placing moves an eighth of
+// the way at a time, so that the jitter of the requests averages out; off by more than a buffer
+// (a device that took its stream late, as a sound server may a second or two after the open) it
+// jumps to the measure at once.
+int64_t follow_device(int64_t placed_us, int64_t measured_us, int64_t buffer_us);
+
 // Makes the wave of a tone of `hz` ready ahead, so that the tone's start can be stamped after
 // that work rather than before it: the first tone of a pitch then keeps its length too.
 void prepare_speaker(unsigned hz);

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The PC speaker: each change is logged and stamped with the stream frame of this moment.
+// The PC speaker: each change is logged and placed in the stream at the moment the program's
+// timeline gives it (timeline::speaker_us), so that a tone keeps its length.
 #include <string>
 
 #include "host/audio.h"
-#include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
+#include "host/timeline.h"
 
 namespace host {
 
 void speaker_tone(unsigned hz) {
     audio::prepare_speaker(hz);
-    int64_t now = backend().now_us();
+    int64_t now = timeline::speaker_us(hz);
     event_log::write(now, "tone " + std::to_string(hz));
     audio::speaker_at(now, hz);
 }
 
 void speaker_off() {
-    int64_t now = backend().now_us();
+    int64_t now = timeline::speaker_us(0);
     event_log::write(now, "tone off");
     audio::speaker_at(now, 0);
 }

@@ -35,6 +35,10 @@ struct Timeline {
     int64_t voice_end = 0;
     const std::atomic<uint16_t>* voice_status = nullptr;
 
+    // The speaker's tone in progress: where it started on both clocks (speaker_us).
+    int64_t tone_from = 0, tone_from_real = 0;
+    bool tone = false;
+
     std::deque<script::Event> held;
     WindowActions actions{};
 
@@ -236,6 +240,17 @@ void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status) {
     t.voice = true;
     t.voice_end = std::max(end_us, t.clock);
     t.voice_status = status;
+}
+
+int64_t speaker_us(unsigned hz) {
+    Timeline& t = line();
+    const int64_t real = real_us(), program = now_us();
+    if (!t.tone) {
+        t.tone_from = program;
+        t.tone_from_real = real;
+    }
+    t.tone = hz != 0;
+    return std::min(real, t.tone_from_real + (program - t.tone_from));
 }
 
 void set_window_actions(WindowActions actions) {

@@ -46,6 +46,14 @@ void idle_ends();
 // is the word the program watches for its end.
 void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status);
 
+// The moment on the back end's clock at which the speaker's change to `hz` (0: off) is placed
+// in the stream. A tone that starts from silence starts now; every change while it sounds comes
+// after that start by as much as the program's clock moved since, so that a tone lasts its
+// length on the program's clock however late the process woke from its pause - but never later
+// than now (the program's clock may leap ahead, to real time, when it waits for input). Headless
+// the two clocks are one and this is now.
+int64_t speaker_us(unsigned hz);
+
 // ---- The window back end's calls --------------------------------------------------------------
 
 // What the window does for two kinds of input that are not the machine's: F12 (saves the screen

@@ -4,7 +4,8 @@
  * colour changes; prints the median, the 90th percentile and the largest delay, and how many
  * clicks took over 20 ms. With --moving the pointer keeps moving over the number all the while,
  * one small step a millisecond; `--move-only SECONDS` only moves it (for the CPU that costs).
- * Usage: window_photon [--moving] [CLICKS]   |   window_photon --move-only SECONDS
+ * Clicks come `--gap MS` apart after the last one showed (default 550: past the game's pause).
+ * Usage: window_photon [--moving] [--gap MS] [CLICKS]   |   window_photon --move-only SECONDS
  * The game must be on its playing screen with number 1 not picked. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
@@ -64,10 +65,13 @@ static int compare(const void* a, const void* b) {
 
 int main(int argc, char** argv) {
     int moving = 0, clicks = 200;
+    double gap = 550;
     double move_only = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--moving") == 0)
             moving = 1;
+        else if (strcmp(argv[i], "--gap") == 0 && i + 1 < argc)
+            gap = atof(argv[++i]);
         else if (strcmp(argv[i], "--move-only") == 0 && i + 1 < argc)
             move_only = atof(argv[++i]);
         else
@@ -121,8 +125,9 @@ int main(int argc, char** argv) {
         }
         double delay = now_ms() - start;
         if (delay <= 2000) delays[done++] = delay;
-        /* The pick's tone and pause, with room to spare, before the next click. */
-        for (double end = now_ms() + 450; now_ms() < end; pause_ms(1)) {
+        /* The game takes no click for about 460 ms after a pick (its sound and pause): the
+         * next comes past that, or it would wait for the game and count its pause. */
+        for (double end = now_ms() + gap; now_ms() < end; pause_ms(1)) {
             if (moving) wiggle();
         }
     }

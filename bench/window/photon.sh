@@ -4,8 +4,10 @@
 # delay from a click on a number to its new colour in the window's pixels (read from the X
 # server), CLICKS clicks with the pointer still and as many with it moving; then the share of
 # one core the game takes while the pointer moves for 10 s (user + system time, all threads).
-# The display refreshes at 60 Hz: a refresh period is 16.7 ms.
-# Usage: bench/window/photon.sh [BUILD_DIR] [CLICKS]   (default: build, 200)
+# The display refreshes at 60 Hz: a refresh period is 16.7 ms. STRESS=N runs `stress-ng --cpu N`
+# all the while, for the figures under load; SDL_RENDER_DRIVER=opengl measures the renderer's path;
+# GAP=MS spaces the clicks otherwise (window_photon --gap).
+# Usage: [STRESS=N] bench/window/photon.sh [BUILD_DIR] [CLICKS]   (default: build, 200)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -15,9 +17,15 @@ require_x_tools xdotool
 [ -x "$build/bench/window/window_photon" ] ||
     { echo "no $build/bench/window/window_photon: build it with the XTest headers (libxtst-dev)"; exit 1; }
 
+if [ -n "${STRESS:-}" ] && ! command -v stress-ng >/dev/null; then
+    echo "no stress-ng: scripts/install-deps --tests installs it"
+    exit 1
+fi
+
 tmp=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+pid= stress_pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$stress_pid" ] && kill "$stress_pid" 2>/dev/null
+      kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 start_xvfb "$tmp"
 
 SDL_AUDIODRIVER=dummy "$build/game/lumora" --data "$build/game" >"$tmp/out" 2>"$tmp/err" &
@@ -30,8 +38,16 @@ sleep 1
 xdotool key space  # past the title
 sleep 1
 
-"$build/bench/window/window_photon" "$clicks"
-"$build/bench/window/window_photon" --moving "$clicks"
+if [ -n "${STRESS:-}" ]; then
+    stress-ng --cpu "$STRESS" --quiet &
+    stress_pid=$!
+    sleep 2
+    echo "under stress-ng --cpu $STRESS, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
+gap=(--gap "${GAP:-550}")
+"$build/bench/window/window_photon" "${gap[@]}" "$clicks"
+"$build/bench/window/window_photon" --moving "${gap[@]}" "$clicks"
+[ -n "${STRESS:-}" ] && echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 cpu_ticks() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
 before=$(cpu_ticks)

@@ -63,12 +63,13 @@ void AudioOut::fill(int16_t* out, int frames) {
     // The device's clock is not the program's: it runs a little fast or slow (SDL's disk driver
     // several per cent fast), and some drivers ask for buffers at a pace of their own. Each
     // request tells where frame 0 lies on the program's clock by the device's count; following
-    // that, slowly so that the jitter of the requests averages out, keeps sounds placed right
-    // however long the program runs. The program's sounds take up the new placing only while
-    // nothing sounds, so that a tone lasts its length in frames: a stamp that falls behind the
-    // stream in the meantime moves with its tone (audio::speaker).
+    // that (audio::follow_device) keeps sounds placed right however long the program runs, and
+    // from the first request of a device that started late. The program's sounds take up the
+    // new placing only while nothing sounds, so that a tone lasts its length in frames: a stamp
+    // that falls behind the stream in the meantime moves with its tone (audio::speaker).
     int64_t measured = now_us_() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
-    origin_us_ += (measured - origin_us_) / 8;
+    origin_us_ = audio::follow_device(origin_us_, measured,
+                                      int64_t{frames} * 1000000 / audio::kSampleRate);
     audio::set_origin_if_silent(origin_us_, latency_frames_);
     audio::render(out, frames);
 }

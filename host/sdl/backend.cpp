@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "host/mouse_driver.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/present_pacing.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/x11.h"
 #include "host/sdl/sdl.h"
 #include "host/signals.h"
 #include "host/timeline.h"
@@ -33,13 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 // The longest an idle poll sleeps when no frame waits to be shown; input ends it at once.
 constexpr int64_t kQuietWaitUs = 100000;
-
-// How long what a present took counts towards what the next one may take.
-constexpr int64_t kPresentMemoryUs = 1000000;
-
-// How late a thread may wake from a timed wait on a busy desktop; a pause waits for events only
-// until this long before its deadline and sleeps out the rest.
-constexpr int64_t kWakeSlackUs = 1500;
 
 // How long the window's title tells where a screenshot went.
 constexpr int64_t kTitleNoteUs = 4000000;
@@ -99,7 +95,8 @@ public:
         // player is told, whatever the sound card.
         if (!audio_) audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
         frame_period_us_ = 1000000 / screen_.refresh_hz();
-        next_frame_us_ = now_us();
+        pacing_.set_frame_period(frame_period_us_);
+        pacing_.restart(now_us());
         repaint_ = true;
         pump();
         return true;
@@ -122,8 +119,13 @@ public:
         // Nothing on screen to bring up to date: only input can change anything, so sleep until
         // it comes (looking again now and then); else until the frame is due.
         int64_t now = now_us();
-        int64_t wake = next_wake(std::min(now + kQuietWaitUs, timeline::wake_us()));
-        if (wait_for_event(wake - now, false)) poll_events();
+        int64_t wake = next_wake(
+            std::min({now + kQuietWaitUs, timeline::wake_us(), title_note_until()}));
+        if (wait_for_event(wake - now, false)) {
+            poll_events();
+        } else {
+            check_window();
+        }
         present_if_due();
     }
 
@@ -133,13 +135,14 @@ public:
             timeline::pump();
             int64_t now = now_us();
             if (now >= deadline_us) return;
-            // A present can take a whole refresh when the driver waits for vsync: it is made only
-            // when it ends before the deadline, else the frame waits for the next poll.
-            const bool may_present = deadline_us - now > present_cost(now) + kWakeSlackUs;
+            // A present can take a whole refresh when the driver waits for vsync: in a short
+            // pause the frame may wait for the next (present_pacing.h).
+            const bool may_present = pacing_.may_present_in_pause(now, deadline_us,
+                                                                  frame_pending());
             if (may_present) present_if_due();
             now = now_us();
             if (now >= deadline_us) return;
-            const int64_t until = std::min(deadline_us, timeline::wake_us());
+            const int64_t until = std::min({deadline_us, timeline::wake_us(), title_note_until()});
             wait_for_event((may_present ? next_wake(until) : until) - now, true);
         }
     }
@@ -172,10 +175,25 @@ private:
             if (!quitting_) arrived(script::Verb::close);
         }
         last_poll_us_ = now_us();
-        if (title_note_until_us_ != 0 && last_poll_us_ >= title_note_until_us_) {
+        check_window();
+    }
+
+    // What the window needs besides its events: the title's note goes when its time is up, also
+    // while the program waits for a key with nothing coming; a window another program destroyed
+    // is closed, as by its close button.
+    void check_window() {
+        if (title_note_until_us_ != 0 && now_us() >= title_note_until_us_) {
             screen_.show_in_title("");
             title_note_until_us_ = 0;
         }
+        if (sdl::x11::window_destroyed() && !destroyed_) {
+            destroyed_ = true;
+            if (!quitting_) arrived(script::Verb::close);
+        }
+    }
+
+    int64_t title_note_until() const {
+        return title_note_until_us_ != 0 ? title_note_until_us_ : INT64_MAX;
     }
 
     // The system cursor shows the pointer when it can, so that moving it costs no present;
@@ -189,15 +207,7 @@ private:
     // When to stop waiting at the latest: the deadline, or sooner when a frame is waiting to be
     // shown.
     int64_t next_wake(int64_t deadline_us) const {
-        return frame_pending() ? std::min(deadline_us, next_frame_us_) : deadline_us;
-    }
-
-    int64_t present_cost(int64_t now) const {
-        int64_t cost = 0;
-        for (const Present& p : recent_presents_) {
-            if (now - p.at < kPresentMemoryUs) cost = std::max(cost, p.took);
-        }
-        return cost;
+        return frame_pending() ? std::min(deadline_us, pacing_.next_frame_us()) : deadline_us;
     }
 
     void present_if_due() {
@@ -208,17 +218,13 @@ private:
         }
         if (!frame_pending()) return;
         int64_t now = now_us();
-        if (now < next_frame_us_) return;
+        if (!pacing_.due(now)) return;
         const uint64_t picture = picture_generation(), pointer = mouse_driver::generation();
         screen_.present(repaint_);
         presented_picture_ = picture;
         presented_pointer_ = pointer;
-        recent_presents_[next_present_++ % kRecentPresents] = {now, now_us() - now};
+        pacing_.presented(now, now_us() - now);
         repaint_ = false;
-        // Frames stay on a grid of refreshes while they come one after another, so that vsync
-        // does not halve the rate; after a quiet spell the grid starts again from now.
-        int64_t base = now - next_frame_us_ < frame_period_us_ ? next_frame_us_ : now;
-        next_frame_us_ = base + frame_period_us_;
     }
 
     // Sleeps up to `us` microseconds, or until an event arrives, which is then handled (true).
@@ -231,7 +237,7 @@ private:
         if (!screen_.is_open()) us = std::min(us, frame_period_us_);
         const int64_t until = now_us() + us;
         if (screen_.is_open()) {
-            int ms = int(precise ? (us - kWakeSlackUs) / 1000 : (us + 999) / 1000);
+            int ms = int(precise ? (us - sdl::kWakeSlackUs) / 1000 : (us + 999) / 1000);
             SDL_Event event;
             if (ms > 0 && SDL_WaitEventTimeout(&event, ms)) {
                 handle(event);
@@ -330,21 +336,13 @@ private:
     sdl::Screen screen_;
     uint64_t presented_picture_ = 0, presented_pointer_ = 0;
     bool pointer_drawn_ = true;
-    // The presents of the last second, what each took: the longest of them is what a present
-    // costs now. Older ones are forgotten, so that one slow present on a busy moment does not
-    // keep every short pause from presenting.
-    struct Present {
-        int64_t at = -kPresentMemoryUs, took = 0;
-    };
-    static constexpr int kRecentPresents = 8;
-    Present recent_presents_[kRecentPresents];
-    unsigned next_present_ = 0;
+    sdl::PresentPacing pacing_;
     bool repaint_ = false;
     int64_t frame_period_us_ = 1000000 / 60;
-    int64_t next_frame_us_ = 0;
     int64_t last_poll_us_ = -1000000;
     bool quitting_ = false;
     uint32_t signals_taken_ = 0;
+    bool destroyed_ = false;           // the window's destruction has been taken as its closing
     int64_t title_note_until_us_ = 0;  // when the title drops its note; 0 without one
 };
 

@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/sdl/pictures_folder.h"
+#include "host/sdl/x11.h"
 #include "formats/png_file.h"
 
 namespace host::sdl {
@@ -98,6 +99,7 @@ bool Screen::open() {
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail("");
     set_icon(window_);
+    x11::watch(window_);
 
     // The surface must take compose_frame's 0x00RRGGBB pixels as they are; any other format
     // goes through a renderer, which converts.
@@ -202,6 +204,7 @@ void Screen::close() {
 }
 
 void Screen::present(bool whole) {
+    if (x11::window_destroyed()) return;
     if (renderer_) {
         present_renderer();
     } else if (window_) {
@@ -291,6 +294,15 @@ void Screen::present_renderer() {
 
 void Screen::toggle_fullscreen() {
     if (!window_) return;
+    // Only a window manager makes a window fullscreen. Without one SDL would take the window
+    // for the desktop's size while the X server keeps it as it is, and the picture would lie
+    // off its middle, clipped, even after toggling back.
+    if (!x11::window_manager_runs(window_)) {
+        std::fprintf(stderr,
+                     "lumora: no window manager to make the window fullscreen; it stays as it "
+                     "is (start the game in a desktop session for fullscreen)\n");
+        return;
+    }
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/backend.h"
@@ -35,8 +37,10 @@ Event input(Verb verb, int value, int x = 0, int y = 0) {
 }
 
 // Real time that only the test moves: every query costs 300 µs of it, every pause overruns by
-// 700 µs, and input comes when the schedule says, wherever the program is then.
+// `wake_late_us` (700 µs unless a test says otherwise), and input comes when the schedule says,
+// wherever the program is then.
 std::vector<Arrival> schedule;
+int64_t wake_late_us = 700;
 
 class StandInWindow final : public host::Backend {
 public:
@@ -45,7 +49,7 @@ public:
     int64_t now_us() override { return real_; }
     void wait_until(int64_t deadline_us) override {
         while (next_ < schedule.size() && schedule[next_].real_us <= deadline_us) arrive();
-        real_ = std::max(real_, deadline_us + 700);
+        real_ = std::max(real_, deadline_us + wake_late_us);
         come_due();
     }
     void pump() override {
@@ -164,6 +168,117 @@ TEST(Timeline, AGameRecordedInTheWindowReplaysHeadlessToTheSameSights) {
     std::fclose(f);
     EXPECT_GT(first_down, key_a);
     EXPECT_LE(first_down, key_a + 250);
+}
+
+// The log's speaker lines of a run: (T, "tone HZ" or "tone off").
+std::vector<std::pair<long long, std::string>> tones_logged(const std::string& log) {
+    std::vector<std::pair<long long, std::string>> tones;
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    if (!f) return tones;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long long t;
+        char text[64];
+        if (std::sscanf(line, "%lld %63[^\n]", &t, text) == 2 &&
+            std::string(text).rfind("tone", 0) == 0)
+            tones.emplace_back(t, text);
+    }
+    std::fclose(f);
+    return tones;
+}
+
+// Runs `program` in the stand-in window with its log; the speaker lines it logged.
+std::vector<std::pair<long long, std::string>> tones_in_window(
+    const std::function<void()>& program) {
+    host_test::TempFile log("tones.log");
+    host::set_window_backend(&make_stand_in);
+    host::Options window;
+    window.log = log.path();
+    host::configure(window);
+    program();
+    host::configure(host::Options{.headless = true});  // closes the log
+    host::set_window_backend(nullptr);
+    return tones_logged(log.path());
+}
+
+void int33_presses() {
+    host::Registers r;
+    r.ax = 5;
+    r.bx = 0;
+    host::int33(r);
+}
+
+TEST(Timeline, ATonesChangesComeAtItsLengthsOnTheProgramsClockHoweverLateTheProcessWakes) {
+    struct Case {
+        const char* what;
+        std::function<void()> program;
+        std::vector<long long> after_start;  // ms after the tone's start, one a change
+    };
+    const Case cases[] = {
+        {"a pick's tone",
+         [] {
+             host::speaker_tone(500);
+             host::delay(50);
+             host::speaker_off();
+         },
+         {0, 50}},
+        {"the draw's beep, three changes",
+         [] {
+             host::speaker_tone(1000);
+             host::delay(100);
+             host::speaker_tone(32000);
+             host::delay(20);
+             host::speaker_tone(1000);
+             host::delay(100);
+             host::speaker_off();
+         },
+         {0, 100, 120, 220}},
+        {"a click in the tone's pause, polls for input after it",
+         [] {
+             host::speaker_tone(100);
+             host::delay(25);
+             host::key_waiting();
+             int33_presses();
+             host::key_waiting();
+             host::speaker_off();
+         },
+         {0, 25}},
+    };
+    for (int64_t late : {3000, 20000}) {
+        wake_late_us = late;
+        for (const Case& c : cases) {
+            schedule = {{12000, input(Verb::down, 0, 5, 5)}, {12100, input(Verb::up, 0, 5, 5)}};
+            const auto tones = tones_in_window(c.program);
+            ASSERT_EQ(tones.size(), c.after_start.size()) << c.what;
+            for (size_t i = 0; i < tones.size(); ++i) {
+                EXPECT_EQ(tones[i].first - tones[0].first, c.after_start[i])
+                    << c.what << ", pauses ending " << late << " µs late: " << tones[i].second;
+            }
+        }
+    }
+    wake_late_us = 700;
+}
+
+TEST(Timeline, ATonesOffComesNoLaterThanNowWhenTheProgramsClockLeapsToRealTime) {
+    // Ten pauses that each end 20 ms late leave the program's clock 200 ms behind real time;
+    // waiting for a key, with the tone on, takes it up to real time. The off comes when the
+    // program gives it, not 200 ms after.
+    wake_late_us = 20000;
+    schedule = {{2000 * 1000, input(Verb::key, 'k')}};
+    int64_t on_real = 0, off_real = 0;
+    const auto tones = tones_in_window([&] {
+        for (int i = 0; i < 10; ++i) host::delay(10);
+        on_real = host::backend().now_us();
+        host::speaker_tone(1000);
+        host::read_key();
+        off_real = host::backend().now_us();
+        host::speaker_off();
+    });
+    wake_late_us = 700;
+    ASSERT_EQ(tones.size(), 2u);
+    const long long length = tones[1].first - tones[0].first;
+    EXPECT_GE(length, (off_real - on_real) / 1000 - 1);
+    EXPECT_LE(length, (off_real - on_real) / 1000 + 1);
 }
 
 }  // namespace

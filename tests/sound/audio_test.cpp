@@ -99,6 +99,43 @@ TEST(SpeakerPlacement, ALateToneKeepsItsLengthAndTheNextOneItsStart) {
     audio::reset();
 }
 
+// A sound device on the test's clock: opened at 0, it takes its stream `starts` later (as a sound
+// server may, a second or two after the open), asks for four buffers at once to fill its own, then
+// for one each time it has played one, `jitter` early or late by turns. Sounds are placed by
+// following its requests (audio::follow_device): from its steady requests on, never more than a
+// buffer off where it plays frame 0, however late it started, and its jitter averaged out.
+TEST(DevicePlacing, FollowsADeviceThatStartsLateAtOnceAndItsJitterSlowly) {
+    namespace audio = host::audio;
+    constexpr int64_t kFrames = 512;
+    constexpr int64_t kBuffer = kFrames * 1000000 / audio::kSampleRate;  // 10.7 ms
+    struct Case {
+        int64_t starts, jitter, within;
+    };
+    const Case cases[] = {
+        {0, 0, kBuffer},          {500000, 0, kBuffer}, {2000000, 0, kBuffer},
+        {2000000, 3000, kBuffer}, {0, 3000, 1000},
+    };
+    for (const Case& c : cases) {
+        int64_t placed = 0, rendered = 0;
+        auto request = [&](int64_t now) {
+            placed = audio::follow_device(placed, now - rendered * 1000000 / audio::kSampleRate,
+                                          kBuffer);
+            rendered += kFrames;
+        };
+        for (int i = 0; i < 4; ++i) request(c.starts + i * 50);
+        // Where frame 0 plays by the device's steady requests.
+        const int64_t truth = c.starts - 3 * kBuffer;
+        int64_t worst = 0;
+        for (int k = 1; k <= 200; ++k) {
+            const int64_t at = c.starts + k * kFrames * 1000000 / audio::kSampleRate;
+            request(at + (k % 2 ? c.jitter : -c.jitter));
+            if (k >= (c.jitter ? 40 : 1)) worst = std::max(worst, std::abs(placed - truth));
+        }
+        EXPECT_LE(worst, c.within)
+            << "a device starting " << c.starts << " µs late, jitter " << c.jitter << " µs";
+    }
+}
+
 TEST_F(Speaker, InaudibleToneIsSilenceAndNothingAliases) {
     host::speaker_tone(32000);
     host::delay(20);

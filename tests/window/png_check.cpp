@@ -6,16 +6,6 @@
 #include "formats/png_file.h"
 #include "pattern.h"
 
-namespace {
-
-// The default palette as a VGA shows it.
-constexpr uint32_t kColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: window_png_check FILE.png\n");
@@ -35,7 +25,7 @@ int main(int argc, char** argv) {
     int wrong = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint32_t want = kColours[probe_pattern(x, y)];
+            uint32_t want = kProbeColours[probe_pattern(x, y)];
             uint32_t got = pixels[size_t(y) * width + x];
             if (got != want && wrong++ == 0) {
                 std::fprintf(stderr, "%s: pixel %d,%d is %06X, not %06X\n", argv[1], x, y, got,

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A stand-in for the game in a real window: opens the screen, draws a known picture and reports
 // on standard output every key (getch codes) and every mouse press (int 33h service 5) and
-// position change (service 3) that reaches it; the key t sounds a 100 ms tone. Runs until the
-// window is closed.
+// position change (service 3) that reaches it; the key t sounds a 100 ms tone, and after the key
+// w the probe waits for the next key as the game's title screen does, asking for nothing else.
+// Runs until the window is closed.
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,10 @@ int main() {
                 host::delay(100);
                 host::speaker_off();
                 std::printf("tone done\n");
+            }
+            if (code == 'w') {
+                std::printf("waiting for a key\n");
+                std::printf("key %d\n", host::read_key());
             }
         }
         for (uint16_t button = 0; button < 3; ++button) {

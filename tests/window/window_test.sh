@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The SDL back end in a real X window: a private Xvfb, the window probe, xdotool as the person.
-# Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK MIN_SIZE
+# Usage: window_test.sh PROBE WINDOW_CLOSE PNG_CHECK MIN_SIZE PICTURE_CHECK
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 set -m  # background jobs keep SIGINT, so that Ctrl+C can be sent to the probe
 
-probe=$1 close_window=$2 png_check=$3 min_size=$4
+probe=$1 close_window=$2 png_check=$3 min_size=$4 picture_check=$5
 
 # shellcheck source-path=SCRIPTDIR source=xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
@@ -37,9 +37,16 @@ lines() {
 presses_at_least() {
     [ "$(lines press | wc -l)" -ge "$1" ]
 }
-# title_is TITLE: the window's title.
+# title_is TITLE: the window's title; title_starts TEXT: the title begins with TEXT.
 title_is() {
     [ "$(xdotool getwindowname "$window")" = "$1" ]
+}
+title_starts() {
+    [[ $(xdotool getwindowname "$window") == "$1"* ]]
+}
+# key_count_at_least N: the probe has reported N keys.
+key_count_at_least() {
+    [ "$(lines key | wc -l)" -ge "$1" ]
 }
 
 # ---- One run: window, mouse, keyboard, screenshot, closing it ----------------------------------
@@ -95,6 +102,9 @@ wait_for 10 presses_at_least $((warmup + ${#clicks[@]}))
 [ "$(lines press | tail -n +$((warmup + 1)))"$'\n' = "$expected_presses" ] ||
     fail "presses: expected"$'\n'"$expected_presses"$'got\n'"$(lines press | tail -n +$((warmup + 1)))"
 
+# The picture fills the window at its whole scale.
+"$picture_check" "$window" "$scale" "$left" "$top" || fail "the picture is not where it belongs"
+
 # Keys typed into the window arrive as getch codes. Shift alone, Alt+Enter and F11 (fullscreen;
 # without a window manager the X server keeps the window as it is, so only their not reaching
 # the game is checked) and F12 (screenshot) give nothing; the final z shows everything before it
@@ -121,6 +131,30 @@ else
 fi
 wait_for 10 title_is Lumora || fail "the title still says '$(xdotool getwindowname "$window")'"
 
+# With no window manager nothing can make the window fullscreen: F11 and back leave the picture
+# where it was, whole (SDL alone would take the window for the desktop's size and draw off its
+# middle).
+xdotool key F11
+wait_for 10 grep -q 'no window manager to make the window fullscreen' "$tmp/err" ||
+    fail "F11 with no window manager said nothing: $(cat "$tmp/err")"
+"$picture_check" "$window" "$scale" "$left" "$top" || fail "F11 with no window manager moved the picture"
+keys_before=$(lines key | wc -l)
+xdotool key F11 z
+wait_for 10 key_count_at_least $((keys_before + 1)) || fail "the key after F11 did not arrive"
+"$picture_check" "$window" "$scale" "$left" "$top" || fail "F11 twice with no window manager moved the picture"
+
+# The note in the title goes after a few seconds also while the program waits for a key as the
+# title screen does, with no input at all coming (the wait must wake for it).
+xdotool key w
+wait_for 10 grep -qx 'waiting for a key' "$tmp/out" || fail "the probe did not start waiting for a key"
+xdotool key F12
+wait_for 10 title_starts "Lumora - screenshot saved to" ||
+    fail "the title says '$(xdotool getwindowname "$window")' after F12"
+wait_for 15 title_is Lumora ||
+    fail "the title still says '$(xdotool getwindowname "$window")' 15 s after F12, waiting for a key"
+xdotool key y
+wait_for 10 grep -qx 'key 121' "$tmp/out" || fail "the key that ends the wait did not arrive"
+
 # More F12s within the same second keep the earlier pictures.
 pictures_at_least() {
     [ "$(find "$tmp/pictures" -name 'lumora-*.png' | wc -l)" -ge "$1" ]
@@ -144,6 +178,16 @@ span=$(od -An -v -t d2 -w2 "$tmp/audio.raw" |
     awk '$1 != 0 { if (first == "") first = NR; last = NR } END { print (first == "" ? 0 : last - first + 1) }')
 [ "$span" -ge 4790 ] && [ "$span" -le 12000 ] ||
     fail "the 100 ms tone took $span frames of the sound device's stream, expected 4800"
+
+# ---- A window destroyed by another program ------------------------------------------------------
+
+# xdotool's windowclose destroys the window itself: the program takes it as the window's closing
+# and ends with status 0, with no error from the X server.
+start_probe
+xdotool windowclose "$window"
+await_exit 10
+[ "$status" = 0 ] || fail "a window destroyed from outside: status $status, expected 0; stderr: $(cat "$tmp/err")"
+! grep -q 'X Error' "$tmp/err" || fail "a window destroyed from outside: $(cat "$tmp/err")"
 
 # ---- Ctrl+C, screenshots in $HOME when there is no pictures directory, no sound device -------
 
