@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The game configures without any of the test tools (GoogleTest, Google Benchmark, the X11
-# headers, clang); cmake --install of that build before it has been built fails, says what to do,
+# The game configures without any of the test tools (GoogleTest, Google Benchmark, clang; the
+# window itself needs the X11 headers, as SDL's do); cmake --install of that build before it has been built fails, says what to do,
 # and copies nothing.
 #   nothing_test.sh SOURCE_DIR
 set -u
@@ -15,7 +15,7 @@ fail() {
 }
 
 cmake -S "$source" -B "$tmp/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >"$tmp/configure.log" 2>&1 ||
     fail "configuring the game alone failed: $(tail -n 5 "$tmp/configure.log")"
 cmake --install "$tmp/build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 &&
