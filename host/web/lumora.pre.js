@@ -81,6 +81,20 @@ var Lumora = (function () {
     return lastKeyEvent && lastKeyEvent.getModifierState && lastKeyEvent.getModifierState(name) ? 1 : 0;
   }
 
+  // What the program wrote on its standard output and has not ended with a newline, as a line
+  // for the page (Module.print).
+  function flushOutput() {
+    var stream = FS.getStream(1);
+    if (stream && stream.tty && stream.tty.ops.flush) stream.tty.ops.flush(stream.tty);
+  }
+
+  // Whether keys go to the game: not while one of the page's own controls has the focus.
+  function gameHasKeys() {
+    var a = document.activeElement;
+    return !a || a === document.body || a === canvas ||
+           !(a.matches && a.matches('button, input, select, textarea, a[href], [contenteditable]'));
+  }
+
   // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
   // let a page sound only after a key or a click; until then the back end renders silently.
   var RATE = 48000, BUFFER = 512;
@@ -155,6 +169,8 @@ var Lumora = (function () {
     screenRect: screenRect,
     showScreen: function (shown) { if (page.onScreen) page.onScreen(shown); },
     lastKeyState: lastKeyState,
+    gameHasKeys: gameHasKeys,
+    flushOutput: flushOutput,
     audioRunning: audioRunning,
     audioLatencyFrames: audioLatencyFrames,
     // For tests: records every frame the audio callback plays from now on.
