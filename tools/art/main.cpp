@@ -39,9 +39,8 @@ bool write_window_icon(const std::string& path, int size) {
 
 // An icon as a palette PNG of the 16 default colours, its `clear` pixels transparent.
 bool write_icon(const std::string& path, const art::Canvas& icon, std::string& error) {
-    std::vector<uint32_t> palette;
-    for (int i = 0; i < 16; ++i) palette.push_back(pictures::rgb_of(i));
-    palette.push_back(0);
+    std::vector<uint32_t> palette(art::clear + 1, 0);
+    for (int i = 0; i < art::clear; ++i) palette[i] = pictures::rgb_of(i);
     std::string why;
     if (!host::png::write_indexed(path, icon.width(), icon.height(), icon.picture().pixels.data(),
                                   palette, why, art::clear)) {
