@@ -6,21 +6,25 @@ var Lumora = (function () {
   var W = 640, H = 480;
   var page = Module['page'] || {};
 
-  // ---- Data files: the same ones the native build makes, fetched before the program starts.
-  // One that the server does not have is left out; the program then says what it misses, in the
-  // same words as natively.
+  // ---- Data files: the same ones the native build makes, fetched while the program compiles
+  // and put in its file system before it starts. One that the server does not have is left
+  // out; the program then says what it misses, in the same words as natively.
   var DATA_FILES = ['KENO.DAT', 'KNODATA1.DAT', 'KNODATA2.DAT', 'KNODATA3.DAT', 'KNODATA4.DAT',
                     'CT-VOICE.DRV'];
+  var dataFetched = DATA_FILES.map(function (name) {
+    return fetch(name, {cache: 'no-cache'}).then(function (response) {
+      if (!response.ok) return null;
+      return response.arrayBuffer();
+    }).catch(function () { return null; });
+  });
   function loadDataFiles() {
     addRunDependency('lumora-data');
-    Promise.all(DATA_FILES.map(function (name) {
-      return fetch(name, {cache: 'no-cache'}).then(function (response) {
-        if (!response.ok) return null;
-        return response.arrayBuffer();
-      }).catch(function () { return null; }).then(function (data) {
-        if (data) FS.writeFile('/' + name, new Uint8Array(data));
+    Promise.all(dataFetched).then(function (files) {
+      files.forEach(function (data, i) {
+        if (data) FS.writeFile('/' + DATA_FILES[i], new Uint8Array(data));
       });
-    })).then(function () { removeRunDependency('lumora-data'); });
+      removeRunDependency('lumora-data');
+    });
   }
   Module['preRun'] = [loadDataFiles];
 
