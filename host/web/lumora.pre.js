@@ -129,8 +129,9 @@ var Lumora = (function () {
     }
     if (audio.state !== 'running') audio.resume();
   }
-  ['keydown', 'mousedown', 'pointerdown', 'touchstart'].forEach(function (type) {
-    document.addEventListener(type, startAudio, true);
+  // (A touch lets the page sound only once it ends.)
+  ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend', 'pointerup'].forEach(function (t) {
+    document.addEventListener(t, startAudio, true);
   });
   function audioRunning() {
     return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;

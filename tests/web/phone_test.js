@@ -689,8 +689,15 @@ test('words: the picture has a name, the status a live region, and no JavaScript
   const off = await context.newPage();
   await off.setJavaScriptEnabled(false);
   await off.goto(url);
-  const text = await off.evaluate(() => document.body.innerText);
-  assert.match(text, /Lumora needs JavaScript/);
+  // The sentence shows, and nothing lies over it.
+  const shown = await off.evaluate(() => {
+    const p = Array.from(document.querySelectorAll('p')).find((e) => /needs JavaScript/.test(e.textContent));
+    if (!p) return 'no sentence';
+    const r = p.getBoundingClientRect();
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return top === p ? p.textContent.replace(/\s+/g, ' ') : `${top ? top.id || top.tagName : 'nothing'} over it`;
+  });
+  assert.match(shown, /^Lumora needs JavaScript/);
 });
 
 (async () => {
