@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The web back end: the page's canvas for the screen, its key and mouse events, Web Audio for the
-// one mixed stream, the browser's monotonic clock.
+// The web back end: the page's canvas for the screen, its key, mouse and touch events, Web Audio
+// for the one mixed stream, the browser's monotonic clock.
 //
 // The program runs on the page's only thread, so every wait is a yield to the browser (Asyncify
 // unwinds the program's stack and rewinds it when the wait is over): a pause sleeps until its
