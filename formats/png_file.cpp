@@ -74,7 +74,7 @@ bool write_rgb(const std::string& path, int width, int height, const uint32_t* p
 }
 
 bool write_indexed(const std::string& path, int width, int height, const uint8_t* indices,
-                   const std::vector<uint32_t>& colours, std::string& error) {
+                   const std::vector<uint32_t>& colours, std::string& error, int transparent) {
     if (!size_fits(width, height, error)) return false;
     if (colours.empty() || colours.size() > 256) {
         error = std::to_string(colours.size()) + " colours do not make a palette";
@@ -87,8 +87,19 @@ bool write_indexed(const std::string& path, int width, int height, const uint8_t
         }
     }
     std::vector<uint8_t> colourmap = rgb_bytes(colours.data(), colours.size());
+    png_uint_32 format = PNG_FORMAT_RGB_COLORMAP;
+    if (transparent >= 0 && static_cast<size_t>(transparent) < colours.size()) {
+        // R, G, B and alpha: every colour opaque but the one.
+        std::vector<uint8_t> rgba(colours.size() * 4);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            std::memcpy(&rgba[4 * i], &colourmap[3 * i], 3);
+            rgba[4 * i + 3] = i == static_cast<size_t>(transparent) ? 0 : 255;
+        }
+        colourmap = std::move(rgba);
+        format = PNG_FORMAT_RGBA_COLORMAP;
+    }
     // A palette of 16 entries or fewer is written with 4 bits a pixel.
-    png_image image = image_to_write(width, height, PNG_FORMAT_RGB_COLORMAP);
+    png_image image = image_to_write(width, height, format);
     image.colormap_entries = static_cast<png_uint_32>(colours.size());
     return write(image, path, indices, colourmap.data(), error, files::WholeFile::replace);
 }

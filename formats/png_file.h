@@ -16,9 +16,10 @@ bool write_rgb(const std::string& path, int width, int height, const uint32_t* p
                std::string& error, files::WholeFile::Mode mode = files::WholeFile::replace);
 
 // Writes colour indices as a palette PNG whose palette is `colours` (0x00RRGGBB each, at most
-// 256); every index must be below `colours`' size. Returns false and sets `error` on failure.
+// 256); every index must be below `colours`' size. The pixels of index `transparent` (-1: none)
+// show what lies behind the picture. Returns false and sets `error` on failure.
 bool write_indexed(const std::string& path, int width, int height, const uint8_t* indices,
-                   const std::vector<uint32_t>& colours, std::string& error);
+                   const std::vector<uint32_t>& colours, std::string& error, int transparent = -1);
 
 // Reads any PNG as 0x00RRGGBB pixels (alpha dropped). Returns false and sets `error` on failure.
 bool read_rgb(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,

@@ -16,7 +16,7 @@ bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error
 }
 
 bool write_indexed(const std::string&, int, int, const uint8_t*, const std::vector<uint32_t>&,
-                   std::string& error) {
+                   std::string& error, int) {
     error = kNoPng;
     return false;
 }

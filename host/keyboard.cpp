@@ -67,6 +67,10 @@ bool held() {
     return !empty() && still_asked(board().asked);
 }
 
+bool asked() {
+    return still_asked(board().asked);
+}
+
 int pop() {
     Keyboard& k = board();
     if (k.pending_scan >= 0) {

@@ -14,6 +14,8 @@ void push_extended(int scan);
 bool empty();
 // Keys wait that the program has not read, and it still asks for keys (see machine.h).
 bool held();
+// The program asked for keys (kbhit or getch) within its last few input queries.
+bool asked();
 // The next code; only when !empty().
 int pop();
 

@@ -95,6 +95,7 @@ struct Driver {
     uint16_t handler_mask = 0;
     uint32_t handler_address = 0;
     bool in_handler = false;
+    uint64_t status_asked = 0;  // input_asked() when the program last read the buttons' state
 };
 
 // Usable before any constructor runs: the program's static objects call the driver.
@@ -260,6 +261,18 @@ bool release_pending(int button) {
     return driver.present && valid_button(button) && driver.releases[button].count != 0;
 }
 
+bool buttons_asked() {
+    if (!driver.present) return false;
+    uint16_t buttons_mask = 0;
+    for (int b = 0; b < kButtons; ++b) {
+        if (still_asked(driver.presses[b].asked) || still_asked(driver.releases[b].asked))
+            return true;
+        buttons_mask |= kPressBit[b] | kReleaseBit[b];
+    }
+    return still_asked(driver.status_asked) ||
+           (driver.handler_address != 0 && (driver.handler_mask & buttons_mask) != 0);
+}
+
 bool held() {
     if (!driver.present) return false;
     for (int b = 0; b < kButtons; ++b) {
@@ -322,6 +335,7 @@ void int33(Registers& regs) {
         if (driver.show > -32768) --driver.show;
         break;
     case 3:
+        driver.status_asked = input_asked();
         backend().pump();
         regs.bx = driver.buttons;
         regs.cx = uint16_t(driver.x);

@@ -25,6 +25,10 @@ bool release_pending(int button);
 // Presses or releases are counted that the program has not read, of a count it still asks for
 // (see machine.h).
 bool held();
+// The program reads the buttons: it asked for presses or releases, or for their state (service
+// 3), within its last few input queries, or its event handler takes presses or releases. The page
+// makes a tap a key where it does not (see machine.h's still_asked).
+bool buttons_asked();
 
 // The pointer as the driver would draw it: shown when its show counter is at 0. The image is the
 // graphics cursor in the driver's layout (16 screen-mask words, then 16 cursor-mask words; a

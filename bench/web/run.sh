@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The web version's benchmarks: the size of the static folder, raw and gzipped; page load to the
-# title screen and the tab's CPU while idle, in headless Chromium; a whole headless game under
-# Node against the native runner (median of RUNS runs each).
+# The web version's benchmarks: the size of the static folder, raw and gzipped (the service
+# worker, manifest and icons included); page load to the title screen and the tab's CPU while
+# idle, in headless Chromium, and the load on a first visit and from the service worker's cache;
+# a whole headless game under Node against the native runner (median of RUNS runs each).
 #   bench/web/run.sh NATIVE_BUILD WEB_BUILD [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +19,7 @@ done
 echo "static folder build-web/site: $raw bytes raw, $packed bytes gzipped (gzip -9, file by file)"
 
 node "$here/page_bench.js" "$web"
+node "$here/load_bench.js" "$web" "$runs"
 
 # One whole game (ten picks, five coins, two draws) with the sound card, audio rendered.
 work=$(mktemp -d)

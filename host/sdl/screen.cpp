@@ -47,7 +47,7 @@ void set_icon(SDL_Window* window) {
     if (!indices || side <= 0) return;
     std::vector<uint32_t> argb(size_t(side) * side);
     for (size_t i = 0; i < argb.size(); ++i)
-        argb[i] = 0xFF000000u | ega_rgb(kDefaultPalette[indices[i] & 15]);
+        argb[i] = indices[i] < 16 ? 0xFF000000u | ega_rgb(kDefaultPalette[indices[i]]) : 0;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), side, side, 32, side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The web back end: the page's canvas for the screen, its key and mouse events, Web Audio for the
-// one mixed stream, the browser's monotonic clock.
+// The web back end: the page's canvas for the screen, its key, mouse and touch events, Web Audio
+// for the one mixed stream, the browser's monotonic clock.
 //
 // The program runs on the page's only thread, so every wait is a yield to the browser (Asyncify
 // unwinds the program's stack and rewinds it when the wait is over): a pause sleeps until its
@@ -26,6 +26,7 @@
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/machine.h"
+#include "host/mouse_driver.h"
 #include "host/timeline.h"
 #include "host/web/keymap.h"
 #include "host/web/web.h"
@@ -40,6 +41,7 @@ EM_JS(void, lumora_js_set_lag, (double ms), { Lumora.setLag(ms); });
 EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
 EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
 EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
+EM_JS(void, lumora_js_flush_output, (), { Lumora.flushOutput(); });
 EM_JS(double, lumora_js_audio_latency_frames, (), { return Lumora.audioLatencyFrames(); });
 // Where the screen lies in the page's client coordinates: x, y, width, height.
 EM_JS(void, lumora_js_screen_rect, (double* rect), {
@@ -137,6 +139,69 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
     }
 }
 
+// ---- Touch, the page's one addition to the game's input. A finger on the screen is the left
+// button: the pointer goes where it touches, the button goes down, follows the finger and comes
+// up where it leaves. Where the program asks for keys and reads no button (the title's "press any
+// key"), the touch is Enter instead, and nothing else comes of that finger: a phone has no key to
+// press there, and the tap that left the title must not pick a number once the board shows. Only
+// the first finger counts; the page does not scroll or zoom for any (the handlers take the events).
+struct Touch {
+    long id = -1;      // the finger that counts, -1 when none is down
+    bool key = false;  // it was a key
+};
+Touch& touch() {
+    static Touch t;
+    return t;
+}
+
+// The finger of `id` when this event is about it, else null.
+const EmscriptenTouchPoint* changed_finger(const EmscriptenTouchEvent* e, long id) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& p = e->touches[i];
+        if (p.isChanged && (id < 0 || p.identifier == id)) return &p;
+    }
+    return nullptr;
+}
+
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
+    Touch& t = touch();
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        const EmscriptenTouchPoint* first = t.id < 0 ? changed_finger(e, -1) : nullptr;
+        if (!first) return EM_TRUE;
+        t.id = first->identifier;
+        t.key = keyboard::asked() && !mouse_driver::buttons_asked();
+        if (t.key) {
+            queue({Input::kKey, web::DosKey::kCharacter, 13});
+            return EM_TRUE;
+        }
+        int x = 0, y = 0;
+        screen_point(first->clientX, first->clientY, x, y);
+        queue({Input::kMove, x, y});
+        queue({Input::kDown, 0, x, y});
+        return EM_TRUE;
+    }
+    const EmscriptenTouchPoint* p = t.id < 0 ? nullptr : changed_finger(e, t.id);
+    if (!p) return EM_TRUE;
+    int x = 0, y = 0;
+    screen_point(p->clientX, p->clientY, x, y);
+    if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        if (!t.key) queue({Input::kMove, x, y});
+        return EM_TRUE;
+    }
+    // The end of the touch, or the browser took it over (touchcancel): the button comes up.
+    if (!t.key) queue({Input::kUp, 0, x, y});
+    t.id = -1;
+    return EM_TRUE;
+}
+
+void listen_to_touch() {
+    const char* screen = "#screen";
+    emscripten_set_touchstart_callback(screen, nullptr, EM_FALSE, on_touch);
+    emscripten_set_touchmove_callback(screen, nullptr, EM_FALSE, on_touch);
+    emscripten_set_touchend_callback(screen, nullptr, EM_FALSE, on_touch);
+    emscripten_set_touchcancel_callback(screen, nullptr, EM_FALSE, on_touch);
+}
+
 web::Modifiers modifiers(const EmscriptenKeyboardEvent* e) {
     web::Modifiers m;
     m.shift = e->shiftKey;
@@ -145,15 +210,22 @@ web::Modifiers modifiers(const EmscriptenKeyboardEvent* e) {
     m.meta = e->metaKey;
     m.caps_lock = EM_ASM_INT({ return Lumora.lastKeyState("CapsLock"); }) != 0;
     m.num_lock = EM_ASM_INT({ return Lumora.lastKeyState("NumLock"); }) != 0;
+    m.alt_graph = EM_ASM_INT({ return Lumora.lastKeyState("AltGraph"); }) != 0;
     return m;
 }
 
+// Keys go to the game unless one of the page's own controls has the focus (Tab takes it there).
+bool game_has_keys() {
+    return EM_ASM_INT({ return Lumora.gameHasKeys() ? 1 : 0; }) != 0;
+}
+
 // Keys the game gets are the page's no more: they neither scroll it nor reach its shortcuts.
+// Those it cannot take (keymap.h) stay the browser's.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     web::Modifiers mod = modifiers(e);
     queue({Input::kShift, web::bios_shift_flags(mod)});
-    if (type != EMSCRIPTEN_EVENT_KEYDOWN) return EM_FALSE;
-    web::DosKey key = web::dos_key(e->key, e->code, mod);
+    if (type != EMSCRIPTEN_EVENT_KEYDOWN || !game_has_keys()) return EM_FALSE;
+    web::DosKey key = web::dos_key(e->key, mod);
     if (key.kind == web::DosKey::kNone) return EM_FALSE;
     queue({Input::kKey, key.kind, key.code});
     return EM_TRUE;
@@ -163,6 +235,13 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
 EM_BOOL swallow(int, const EmscriptenMouseEvent* e, void*) {
     int x = 0, y = 0;
     return screen_point(e->clientX, e->clientY, x, y) ? EM_TRUE : EM_FALSE;
+}
+
+// What the program wrote before its screen opened (that it found no sound card) reaches the page
+// now: its lines end only with the next one's newline, which may come at the program's end.
+void show_what_was_said() {
+    std::fflush(stdout);
+    lumora_js_flush_output();
 }
 
 class WebBackend final : public Backend {
@@ -180,11 +259,13 @@ public:
         emscripten_set_dblclick_callback(doc, nullptr, EM_FALSE, swallow);
         emscripten_set_keydown_callback(doc, nullptr, EM_FALSE, on_key);
         emscripten_set_keyup_callback(doc, nullptr, EM_FALSE, on_key);
+        listen_to_touch();
         silent_origin_us_ = 0;
         audio::set_origin(0, 0);
     }
 
     bool open_screen() override {
+        show_what_was_said();
         lumora_js_show_screen(1);
         open_ = true;
         repaint_ = true;

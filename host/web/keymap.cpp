@@ -15,54 +15,37 @@ DosKey extended(int scan) {
     return {DosKey::kExtended, scan};
 }
 
-// Scan codes of the letter keys by position, for Alt+letter ("KeyQ".."KeyP" 16.., "KeyA".."KeyL"
-// 30.., "KeyZ".."KeyM" 44..).
-int letter_scan(char c) {
-    static const char* const kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const int kFirst[] = {16, 30, 44};
-    for (int row = 0; row < 3; ++row) {
-        if (const char* p = std::strchr(kRows[row], c)) return kFirst[row] + int(p - kRows[row]);
-    }
-    return 0;
-}
-
 struct Named {
     const char* key;
     int scan;
 };
 
-// Keys with a name that give an extended code.
+// Keys with a name that give an extended code. The function keys are the browser's (F5 reloads,
+// F1 helps) or the page's (F11 and F12, as in the window).
 const Named kExtended[] = {
-    {"F1", 59},         {"F2", 60},   {"F3", 61},        {"F4", 62},       {"F5", 63},
-    {"F6", 64},         {"F7", 65},   {"F8", 66},        {"F9", 67},       {"F10", 68},
-    {"F11", 133},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75},
-    {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},
-    {"Delete", 83},
+    {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75}, {"ArrowRight", 77},
+    {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},    {"Delete", 83},
 };
 
 }  // namespace
 
-DosKey dos_key(const char* key, const char* code, const Modifiers& mod) {
-    if (mod.meta) return {};
-    if (std::strcmp(key, "Enter") == 0) return character(mod.ctrl ? 10 : 13);
+DosKey dos_key(const char* key, const Modifiers& mod) {
+    const bool printable = key[0] >= ' ' && key[0] <= '~' && key[1] == '\0';
+    // AltGr gives characters (some layouts report it as Ctrl+Alt).
+    if (mod.alt_graph && printable) return character(key[0]);
+    // With Ctrl, Alt or Meta a key is a browser's shortcut.
+    if (mod.ctrl || mod.alt || mod.meta) return {};
+    if (std::strcmp(key, "Enter") == 0) return character(13);
     if (std::strcmp(key, "Escape") == 0) return character(27);
-    if (std::strcmp(key, "Backspace") == 0) return character(mod.ctrl ? 127 : 8);
-    if (std::strcmp(key, "Tab") == 0) return mod.shift ? extended(15) : character(9);
+    if (std::strcmp(key, "Backspace") == 0) return character(8);
     // The keypad without Num Lock gives the cursor keys' names; its 5 then gives "Clear".
     for (const Named& n : kExtended) {
         if (std::strcmp(key, n.key) == 0) return extended(n.scan);
     }
-
-    // Letters by position, so that Ctrl and Alt work whatever the layout.
-    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0') {
-        if (mod.alt) return extended(letter_scan(code[3]));
-        if (mod.ctrl) return character(code[3] - 'A' + 1);
-    }
-    if (mod.alt || mod.ctrl) return {};
-
-    // Everything else that gives one printable ASCII character; other keys (modifiers, media
-    // keys, letters of other alphabets) were not on the keyboard.
-    if (key[0] >= ' ' && key[0] <= '~' && key[1] == '\0') return character(key[0]);
+    // Everything else that gives one printable ASCII character; other keys (Tab, which moves the
+    // focus to the page's buttons, modifiers, media keys, letters of other alphabets) are not the
+    // game's.
+    if (printable) return character(key[0]);
     return {};
 }
 

@@ -6,21 +6,25 @@ var Lumora = (function () {
   var W = 640, H = 480;
   var page = Module['page'] || {};
 
-  // ---- Data files: the same ones the native build makes, fetched before the program starts.
-  // One that the server does not have is left out; the program then says what it misses, in the
-  // same words as natively.
+  // ---- Data files: the same ones the native build makes, fetched while the program compiles
+  // and put in its file system before it starts. One that the server does not have is left
+  // out; the program then says what it misses, in the same words as natively.
   var DATA_FILES = ['KENO.DAT', 'KNODATA1.DAT', 'KNODATA2.DAT', 'KNODATA3.DAT', 'KNODATA4.DAT',
                     'CT-VOICE.DRV'];
+  var dataFetched = DATA_FILES.map(function (name) {
+    return fetch(name, {cache: 'no-cache'}).then(function (response) {
+      if (!response.ok) return null;
+      return response.arrayBuffer();
+    }).catch(function () { return null; });
+  });
   function loadDataFiles() {
     addRunDependency('lumora-data');
-    Promise.all(DATA_FILES.map(function (name) {
-      return fetch(name, {cache: 'no-cache'}).then(function (response) {
-        if (!response.ok) return null;
-        return response.arrayBuffer();
-      }).catch(function () { return null; }).then(function (data) {
-        if (data) FS.writeFile('/' + name, new Uint8Array(data));
+    Promise.all(dataFetched).then(function (files) {
+      files.forEach(function (data, i) {
+        if (data) FS.writeFile('/' + DATA_FILES[i], new Uint8Array(data));
       });
-    })).then(function () { removeRunDependency('lumora-data'); });
+      removeRunDependency('lumora-data');
+    });
   }
   Module['preRun'] = [loadDataFiles];
 
@@ -81,6 +85,20 @@ var Lumora = (function () {
     return lastKeyEvent && lastKeyEvent.getModifierState && lastKeyEvent.getModifierState(name) ? 1 : 0;
   }
 
+  // What the program wrote on its standard output and has not ended with a newline, as a line
+  // for the page (Module.print).
+  function flushOutput() {
+    var stream = FS.getStream(1);
+    if (stream && stream.tty && stream.tty.ops.flush) stream.tty.ops.flush(stream.tty);
+  }
+
+  // Whether keys go to the game: not while one of the page's own controls has the focus.
+  function gameHasKeys() {
+    var a = document.activeElement;
+    return !a || a === document.body || a === canvas ||
+           !(a.matches && a.matches('button, input, select, textarea, a[href], [contenteditable]'));
+  }
+
   // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
   // let a page sound only after a key or a click; until then the back end renders silently.
   var RATE = 48000, BUFFER = 512;
@@ -111,8 +129,9 @@ var Lumora = (function () {
     }
     if (audio.state !== 'running') audio.resume();
   }
-  ['keydown', 'mousedown', 'pointerdown', 'touchstart'].forEach(function (type) {
-    document.addEventListener(type, startAudio, true);
+  // (A touch lets the page sound only once it ends.)
+  ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend', 'pointerup'].forEach(function (t) {
+    document.addEventListener(t, startAudio, true);
   });
   function audioRunning() {
     return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;
@@ -155,6 +174,8 @@ var Lumora = (function () {
     screenRect: screenRect,
     showScreen: function (shown) { if (page.onScreen) page.onScreen(shown); },
     lastKeyState: lastKeyState,
+    gameHasKeys: gameHasKeys,
+    flushOutput: flushOutput,
     audioRunning: audioRunning,
     audioLatencyFrames: audioLatencyFrames,
     // For tests: records every frame the audio callback plays from now on.

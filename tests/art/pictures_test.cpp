@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The KENO.DAT the build draws, and what the picture tools make of good and broken files.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -284,6 +287,74 @@ TEST(UnpackPack, PackRejectsPicturesTheGameCannotUse) {
         EXPECT_FALSE(pictures::pack(dir, scratch.path("KENO.DAT"), error));
         EXPECT_EQ(error.rfind(strip + ": cannot read it", 0), 0u) << error;
     }
+}
+
+// ---- The icons the build draws -------------------------------------------------------------
+
+struct Rgba {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    const uint8_t* at(int x, int y) const { return &bytes[4 * (y * width + x)]; }
+};
+
+Rgba read_icon(const std::string& name) {
+    Rgba icon;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    const std::string path = std::string(LUMORA_ICON_DIR) + "/" + name;
+    EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    image.format = PNG_FORMAT_RGBA;
+    icon.bytes.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, icon.bytes.data(), 0, nullptr)) << path;
+    icon.width = static_cast<int>(image.width);
+    icon.height = static_cast<int>(image.height);
+    return icon;
+}
+
+// The desktop's and the page's icon is a shape, not a square: clear corners and a good part
+// clear around the balls, an opaque middle, every opaque pixel one of the 16 colours.
+TEST(Icons, AreBallsWithTheBackgroundShowingAround) {
+    for (int size : {32, 48, 64, 128, 192, 256, 512}) {
+        const Rgba icon = read_icon("lumora-" + std::to_string(size) + ".png");
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        int clear = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* p = icon.at(x, y);
+                ASSERT_TRUE(p[3] == 0 || p[3] == 255) << size << ": (" << x << ", " << y << ")";
+                if (p[3] == 0) {
+                    ++clear;
+                    continue;
+                }
+                const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                ASSERT_GE(pictures::index_of(rgb), 0) << size << ": (" << x << ", " << y << ")";
+            }
+        }
+        for (int corner : {0, size - 1})
+            EXPECT_EQ(icon.at(corner, corner)[3], 0) << size << ": a corner is opaque";
+        EXPECT_EQ(icon.at(size / 2, size / 2)[3], 255) << size << ": the middle is clear";
+        EXPECT_GT(clear, size * size / 5) << size;
+        EXPECT_LT(clear, size * size / 2) << size;
+    }
+}
+
+// The icon for launchers that cut their own shape: opaque to the edges, and the balls inside
+// the circle of 40% of the size that every such shape keeps (outside it, only the blue).
+TEST(Icons, MaskableKeepsTheBallsInsideTheSafeCircle) {
+    const Rgba icon = read_icon("lumora-maskable-512.png");
+    ASSERT_EQ(icon.width, 512);
+    const uint8_t* blue = icon.at(0, 0);
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            const uint8_t* p = icon.at(x, y);
+            ASSERT_EQ(p[3], 255) << "(" << x << ", " << y << ")";
+            if (std::hypot(x + 0.5 - 256, y + 0.5 - 256) > 0.4 * 512)
+                ASSERT_EQ(std::memcmp(p, blue, 3), 0) << "(" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_NE(std::memcmp(icon.at(256, 256), blue, 3), 0) << "no ball in the middle";
 }
 
 }  // namespace

@@ -91,12 +91,15 @@ bad_line "no folder to write the voices to" "$voices"
 bad_line "option '--driver' needs a file to write" "$voices" --driver
 bad_line "unexpected argument 'b'" "$voices" a b
 bad_line "give the KENO.DAT, the icon folder and the icon sizes" "$art" KENO.DAT
+bad_line "icon size 'big' is not a number of pixels from 16 to 1024" "$art" --maskable big KENO.DAT icons 64
 
 # Output folders are made when missing; '--' ends the options; check says ok.
 run "$voices" -- -voices/new
 [ "$status" = 0 ] && [ -s -voices/new/KNODATA4.DAT ] || fail "lumora-voices -- DIR: status $status: $(cat err.txt)"
 run "$art" KENO.DAT icons 64 32
 [ "$status" = 0 ] || fail "lumora-art: status $status: $(cat err.txt)"
+run "$art" --maskable 48 KENO.DAT icons 64 32
+[ "$status" = 0 ] && [ -s icons/lumora-maskable-48.png ] || fail "lumora-art --maskable: status $status: $(cat err.txt)"
 run "$pictures" unpack KENO.DAT pictures/of/it
 [ "$status" = 0 ] && [ -s pictures/of/it/01-title.png ] || fail "unpack into a new folder: $(cat err.txt)"
 run "$pictures" screens KENO.DAT screens/new

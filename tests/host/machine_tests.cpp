@@ -10,6 +10,7 @@
 #include "host/far_memory.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
+#include "host/mouse_driver.h"
 #include "host_test_support.h"
 #include "tests/support/files.h"
 
@@ -259,6 +260,36 @@ TEST(HeadlessClock, HeldInputOfAKindNoLongerAskedForLetsTheClockMove) {
     EXPECT_LT(polls, 100) << "the held release kept the clock still";
     EXPECT_EQ(host::backend().now_us(), 1000000);
     EXPECT_EQ(host::read_key(), 65);
+}
+
+// What the program reads, as the page asks it before it makes a tap a key: the kinds of input it
+// asked for within its last few queries that found nothing.
+TEST(HeadlessClock, KnowsWhichInputTheProgramStillReads) {
+    namespace mouse = host::mouse_driver;
+    auto script = host_test::configure_headless("100000 wait\n");
+    // A pause before each query keeps the program busy: the clock never idles to the script's end.
+    auto query = [](auto ask) {
+        host::delay(1);
+        ask();
+    };
+    EXPECT_FALSE(keyboard::asked());
+    EXPECT_FALSE(mouse::buttons_asked());
+    query([] { host::key_waiting(); });  // a title that waits for a key
+    EXPECT_TRUE(keyboard::asked());
+    EXPECT_FALSE(mouse::buttons_asked());
+    query([] { int33(5, 0); });  // a board that takes presses too
+    EXPECT_TRUE(keyboard::asked());
+    EXPECT_TRUE(mouse::buttons_asked());
+    for (int i = 0; i < 20; ++i) query([] { host::key_waiting(); });
+    EXPECT_FALSE(mouse::buttons_asked()) << "presses asked for 20 queries ago are read no more";
+    for (uint16_t service : {6, 3}) {
+        query([service] { int33(service, 0); });
+        EXPECT_TRUE(mouse::buttons_asked()) << "service " << service;
+        for (int i = 0; i < 20; ++i) query([] { host::key_waiting(); });
+        EXPECT_FALSE(mouse::buttons_asked()) << "service " << service << ", 20 queries later";
+    }
+    for (int i = 0; i < 20; ++i) query([] { int33(5, 0); });
+    EXPECT_FALSE(keyboard::asked()) << "keys asked for 20 queries ago are read no more";
 }
 
 // ---- The ends of a run ------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // PNG files: what is written reads back the same; what is not a PNG is refused.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +25,34 @@ TEST(Png, WrittenPixelsReadBackExactly) {
     EXPECT_EQ(rw, w);
     EXPECT_EQ(rh, h);
     EXPECT_EQ(back, pixels);
+}
+
+// A palette picture with one transparent colour (the icons): that colour's pixels read back with
+// alpha 0, every other one opaque, the colours as given.
+TEST(Png, IndexedWithATransparentColour) {
+    host_test::TempFile file("icon.png");
+    const int w = 5, h = 2;
+    const std::vector<uint32_t> palette = {0x000000, 0xAA0000, 0x5555FF};
+    const uint8_t indices[w * h] = {2, 0, 1, 2, 2, 0, 1, 1, 2, 0};
+    std::string error;
+    ASSERT_TRUE(host::png::write_indexed(file.path(), w, h, indices, palette, error, 2)) << error;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.path().c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (int i = 0; i < w * h; ++i) {
+        const uint8_t* p = &rgba[4 * i];
+        if (indices[i] == 2) {
+            EXPECT_EQ(p[3], 0) << "pixel " << i;
+            continue;
+        }
+        EXPECT_EQ(p[3], 255) << "pixel " << i;
+        const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        EXPECT_EQ(rgb, palette[indices[i]]) << "pixel " << i;
+    }
 }
 
 TEST(Png, FailuresAreReported) {

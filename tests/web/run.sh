@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
-# tests/golden/; then the page plays in headless Chromium (page_test.js).
+# tests/golden/; then the page plays in headless Chromium (page_test.js), and on a phone, at every
+# size of screen, installed and offline (phone_test.js).
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,4 +65,5 @@ if grep -q 'voice start' "$out/sound/without.native.log" ||
 fi
 
 node "$here/page_test.js" "$native" "$web" || status=1
+node "$here/phone_test.js" "$native" "$web" || status=1
 exit $status

@@ -68,12 +68,13 @@ scale=2
 [ "$("$min_size" "$window")" = "640 480" ] ||
     fail "the window's minimum size is '$("$min_size" "$window")', expected '640 480'"
 
-# The window carries the game's own 64 x 64 icon: a black outline, then the light cyan bevel.
+# The window carries the game's own 64 x 64 icon: balls, with what lies behind showing at its
+# corner; in its middle, the red ball's white.
 icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //; s/, /\n/g')
 [ "$(sed -n 1,2p <<<"$icon" | tr '\n' ' ')" = "64 64 " ] && [ "$(wc -l <<<"$icon")" = $((2 + 64 * 64)) ] ||
     fail "the window has no 64 x 64 icon: $(head -c 80 <<<"$icon")"
-[ "$(sed -n 3p <<<"$icon")" = $((0xFF000000)) ] && [ "$(sed -n $((3 + 64 + 1))p <<<"$icon")" = $((0xFF55FFFF)) ] ||
-    fail "the window's icon is not the game's: its corner is $(sed -n 3p <<<"$icon"), $(sed -n $((3 + 65))p <<<"$icon")"
+[ "$(sed -n 3p <<<"$icon")" = 0 ] && [ "$(sed -n $((3 + 40 * 64 + 24))p <<<"$icon")" = $((0xFFFFFFFF)) ] ||
+    fail "the window's icon is not the game's: its corner is $(sed -n 3p <<<"$icon"), its middle $(sed -n $((3 + 40 * 64 + 24))p <<<"$icon")"
 
 # Clicks at window positions reach the driver in 640 x 480 pixels: X Y BUTTON (xdotool 1 left,
 # 2 middle, 3 right) and the press the driver reports: BUTTON X Y (0 left, 1 right, 2 middle).

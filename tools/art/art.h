@@ -14,7 +14,11 @@ Canvas side_panel();                   // 184 x 97 at (452, 4)
 // The push buttons, 40 x 40: PLAY, quit, coin, max-bet, erase (the file's order).
 enum class Button { play, quit, coin, max_bet, erase };
 Canvas button(Button which);
-Canvas icon(int size);  // size x size, for the desktop and the window
+// The icon for the desktop, the window and the page: three balls, `clear` around them.
+Canvas icon(int size);
+// The page's icon for launchers that cut their own shape out of it: the balls on blue to the
+// edges, inside the circle of 40% of `size` about the middle that every such shape keeps.
+Canvas maskable_icon(int size);
 
 // A keno ball with its number, `radius` pixels, centred at (cx, cy).
 void keno_ball(Canvas& canvas, double cx, double cy, double radius, int number, uint8_t band);

@@ -30,6 +30,10 @@ enum Colour : uint8_t {
     white
 };
 
+// Not a colour of the palette: the icons' pixels that show what lies behind them. The game's
+// pictures never hold it.
+constexpr uint8_t clear = 16;
+
 // Which pixels a shape covers, before it is given colours.
 struct Mask {
     int width = 0, height = 0;

@@ -10,11 +10,14 @@
 
 #include "cli/command_line.h"
 #include "cli/quote.h"
+#include "formats/png_file.h"
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
 #include "tools/pictures/rules.h"
 
 namespace {
+
+constexpr char kProgram[] = "lumora-art";
 
 // The window's icon as colour indices, compiled into the program so that it needs no file.
 bool write_window_icon(const std::string& path, int size) {
@@ -35,18 +38,41 @@ bool write_window_icon(const std::string& path, int size) {
     return bool(out);
 }
 
-constexpr char kProgram[] = "lumora-art";
+// An icon as a palette PNG of the 16 default colours, its `clear` pixels transparent.
+bool write_icon(const std::string& path, const art::Canvas& icon, std::string& error) {
+    std::vector<uint32_t> palette(art::clear + 1, 0);
+    for (int i = 0; i < art::clear; ++i) palette[i] = pictures::rgb_of(i);
+    std::string why;
+    if (!host::png::write_indexed(path, icon.width(), icon.height(), icon.picture().pixels.data(),
+                                  palette, why, art::clear)) {
+        error = "cannot write " + path + " (" + why + ")";
+        return false;
+    }
+    return true;
+}
+
+// A size of an icon, as the command line gives it.
+int icon_size(const std::string& text) {
+    char* end = nullptr;
+    long size = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || size < 16 || size > 1024)
+        cli::usage_error(kProgram, "icon size '" + cli::quote(text) +
+                                       "' is not a number of pixels from 16 to 1024");
+    return static_cast<int>(size);
+}
 
 const char kHelp[] =
-    "Usage: lumora-art KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...]\n"
+    "Usage: lumora-art [--maskable SIZE]... KENO.DAT ICON_DIR WINDOW_SIZE [SIZE...]\n"
     "\n"
     "Draws every picture of Lumora and writes them as KENO.DAT; in ICON_DIR, the\n"
     "window's icon (WINDOW_SIZE pixels square) as window_icon.cpp and the desktop\n"
     "icons as lumora-SIZE.png. Nothing is written when a picture breaks a rule the\n"
     "game relies on.\n"
     "\n"
-    "  -h, --help  show this help\n"
-    "  --version   show the version\n"
+    "  --maskable SIZE  also the web page's icon for launchers that cut their own\n"
+    "                   shape out of it, as lumora-maskable-SIZE.png\n"
+    "  -h, --help       show this help\n"
+    "  --version        show the version\n"
     "\n"
     "Exit status: 0 done, 1 a picture broke a rule or a file could not be written,\n"
     "2 a bad command line, 8 standard output could not be written.\n";
@@ -54,20 +80,15 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp, {});
+    const cli::CommandLine line = cli::read(argc, argv, kProgram, kHelp,
+                                            {{"--maskable", "an icon size"}});
     if (line.operands.size() < 3)
         cli::usage_error(kProgram, "give the KENO.DAT, the icon folder and the icon sizes");
     // The window's icon size, then those of the desktop's icons.
     std::vector<int> sizes;
-    for (size_t i = 2; i < line.operands.size(); ++i) {
-        const std::string& text = line.operands[i];
-        char* end = nullptr;
-        long size = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || size < 16 || size > 1024)
-            cli::usage_error(kProgram, "icon size '" + cli::quote(text) +
-                                           "' is not a number of pixels from 16 to 1024");
-        sizes.push_back(static_cast<int>(size));
-    }
+    for (size_t i = 2; i < line.operands.size(); ++i) sizes.push_back(icon_size(line.operands[i]));
+    std::vector<int> maskable;
+    for (const cli::Given& option : line.options) maskable.push_back(icon_size(option.value));
     std::vector<art::Canvas> blocks;
     blocks.push_back(art::title_picture());
     for (art::Canvas& strip : art::board_strips()) blocks.push_back(std::move(strip));
@@ -98,8 +119,12 @@ int main(int argc, char** argv) {
     }
     for (size_t i = 1; i < sizes.size(); ++i) {
         const int size = sizes[i];
-        written = written && pictures::write_png(dir + "lumora-" + std::to_string(size) + ".png",
-                                                 art::icon(size).picture(), error);
+        written = written && write_icon(dir + "lumora-" + std::to_string(size) + ".png",
+                                        art::icon(size), error);
+    }
+    for (int size : maskable) {
+        written = written && write_icon(dir + "lumora-maskable-" + std::to_string(size) + ".png",
+                                        art::maskable_icon(size), error);
     }
     if (written && !write_window_icon(dir + "window_icon.cpp", sizes[0])) {
         error = "cannot write " + dir + "window_icon.cpp";

@@ -139,7 +139,7 @@ void keno_ball(Canvas& c, double cx, double cy, double radius, int number, uint8
     c.disc(cx, cy, inner + 1, black);
     c.disc(cx, cy, inner, white);
     std::string s = std::to_string(number);
-    int scale = radius >= 30 ? 3 : (radius >= 14 ? 2 : 1);
+    int scale = radius >= 30 ? std::max(3, static_cast<int>(radius / 12)) : (radius >= 14 ? 2 : 1);
     // the number's corners must stay inside the white disc; a ball too small for it has none
     auto fits = [&](int at) {
         return std::hypot(Canvas::text_width(s, at) / 2.0, 3.5 * at) <= inner - 0.5;
@@ -242,17 +242,38 @@ Canvas button(Button which) {
     return c;
 }
 
+namespace {
+
+// The icon's balls, on a square of 128 that is scaled by `k` and shrunk by `spread` about its
+// middle. Each ball's black rim parts it from whatever lies behind.
+void icon_balls(Canvas& c, double k, double spread) {
+    struct Ball {
+        double x, y, radius;
+        int number;
+        uint8_t band;
+    };
+    const Ball balls[] = {
+        {33, 34, 31, 18, yellow}, {95, 41, 29, 42, light_green}, {62, 84, 41, 7, light_red}};
+    for (const Ball& b : balls) {
+        keno_ball(c, (64 + (b.x - 64) * spread) * k, (64 + (b.y - 64) * spread) * k,
+                  b.radius * spread * k, b.number, b.band);
+    }
+}
+
+}  // namespace
+
 Canvas icon(int size) {
     // Drawn for 128 pixels and scaled: the balls keep their places at every size, and give up
     // their numbers where those no longer fit.
-    const double k = size / 128.0;
+    Canvas c(size, size, clear);
+    icon_balls(c, size / 128.0, 1.0);
+    return c;
+}
+
+Canvas maskable_icon(int size) {
+    // The balls reach 75 of 128 pixels from the middle; the circle that stays is 51 pixels wide.
     Canvas c(size, size, blue);
-    c.box(0, 0, size - 1, size - 1, black);
-    c.bevel(1, 1, size - 2, size - 2, std::max(1, static_cast<int>(std::lround(2 * k))), light_cyan,
-            black);
-    keno_ball(c, 40 * k, 44 * k, 26 * k, 18, yellow);
-    keno_ball(c, 90 * k, 50 * k, 24 * k, 42, light_green);
-    keno_ball(c, 62 * k, 86 * k, 34 * k, 7, light_red);
+    icon_balls(c, size / 128.0, 0.66);
     return c;
 }
 
