@@ -31,23 +31,20 @@ var Lumora = (function () {
   var hops = [];
   channel.port1.onmessage = function () { var f = hops.shift(); if (f) f(); };
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
-  var wakeUp = null, wakeOnAudio = false;
+  var wakeUp = null;
 
-  // Input ends any sleep; the audio callback ends only one that waits on what audio changes (a
-  // voice's status), so that a game waiting for input is not run at every callback.
-  function sleep(ms, onAudio) {
+  // Input ends any sleep.
+  function sleep(ms) {
     return new Promise(function (resolve) {
       hop(function () {
         if (!(ms > 0)) { resolve(); return; }
         var timer = 0;
-        wakeOnAudio = !!onAudio;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
     });
   }
   function wake() { if (wakeUp) wakeUp(); }
-  function audioPlayed() { if (wakeOnAudio) wake(); }
 
   // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
   // whichever yield it ended in; it is no error.
@@ -81,11 +78,14 @@ var Lumora = (function () {
     return lastKeyEvent && lastKeyEvent.getModifierState && lastKeyEvent.getModifierState(name) ? 1 : 0;
   }
 
-  // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
-  // let a page sound only after a key or a click; until then the back end renders silently.
-  var RATE = 48000, BUFFER = 512;
-  var audio = null, lastCallback = -1e9;
-  var capture = null;  // an array of Int16Array chunks while a test records what was played
+  // ---- Audio: the machine's one stream, 48000 Hz mono, which the back end renders on the
+  // program's clock and hands over a stretch at a time; the audio thread plays it
+  // (lumora.worklet.js). Browsers let a page sound only after a key or a click; until then, and
+  // where the page may not run an AudioWorklet (a page served over plain http from elsewhere
+  // than this machine), the frames are dropped.
+  var RATE = 48000;
+  var audio = null, output = null;
+  var capturing = false, taking = [];  // a test records what the audio thread played
   function startAudio() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -95,33 +95,27 @@ var Lumora = (function () {
       } catch (e) {
         return;
       }
-      var node = audio.createScriptProcessor(BUFFER, 0, 1);
-      node.onaudioprocess = function (event) {
-        var out = event.outputBuffer.getChannelData(0);
-        if (ABORT || runtimeExited) { out.fill(0); return; }
-        lastCallback = performance.now();
-        var ptr = Module['_lumora_render_audio'](out.length);
-        if (!ptr) { out.fill(0); return; }
-        var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + out.length);
-        for (var i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
-        if (capture) capture.push(new Int16Array(samples));
-        audioPlayed();
-      };
-      node.connect(audio.destination);
+      if (!audio.audioWorklet) return;
+      audio.audioWorklet.addModule('lumora.worklet.js').then(function () {
+        output = new AudioWorkletNode(audio, 'lumora-output',
+                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+        output.port.onmessage = function (e) { var f = taking.shift(); if (f) f(e.data); };
+        output.connect(audio.destination);
+        if (capturing) output.port.postMessage('capture');
+      }).catch(function (e) { console.warn('Lumora plays no sound: ' + e); });
     }
     if (audio.state !== 'running') audio.resume();
   }
   ['keydown', 'mousedown', 'pointerdown', 'touchstart'].forEach(function (type) {
     document.addEventListener(type, startAudio, true);
   });
-  function audioRunning() {
-    return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;
-  }
-  function audioLatencyFrames() {
-    // One buffer ahead of the callback that renders it, one more for its jitter, the lag the
-    // program's clock may have behind the page's (20 ms), and the context's own way out.
-    var extra = audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
-    return 2 * BUFFER + Math.round((0.02 + extra) * RATE);
+  function play(ptr, frames, silent) {
+    if (!output || audio.state !== 'running') return;
+    if (silent) { output.port.postMessage(frames); return; }
+    var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames);
+    var out = new Float32Array(frames);
+    for (var i = 0; i < frames; ++i) out[i] = samples[i] / 32768;
+    output.port.postMessage(out, [out.buffer]);
   }
 
   // ?clock=SECONDS: where the system clock starts (whole seconds, digits only).
@@ -155,17 +149,19 @@ var Lumora = (function () {
     screenRect: screenRect,
     showScreen: function (shown) { if (page.onScreen) page.onScreen(shown); },
     lastKeyState: lastKeyState,
-    audioRunning: audioRunning,
-    audioLatencyFrames: audioLatencyFrames,
-    // For tests: records every frame the audio callback plays from now on.
-    startCapture: function () { capture = []; },
+    play: play,
+    // For tests: records every frame the audio thread plays from now on; takeCapture resolves
+    // to them (an Int16Array) and starts anew.
+    startCapture: function () {
+      capturing = true;
+      if (output) output.port.postMessage('capture');
+    },
     takeCapture: function () {
-      var chunks = capture || [], n = 0;
-      chunks.forEach(function (c) { n += c.length; });
-      var all = new Int16Array(n), at = 0;
-      chunks.forEach(function (c) { all.set(c, at); at += c.length; });
-      capture = [];
-      return all;
+      if (!output) return Promise.resolve(new Int16Array(0));
+      return new Promise(function (resolve) {
+        taking.push(resolve);
+        output.port.postMessage('take');
+      });
     },
   };
 })();

@@ -214,7 +214,7 @@ async function playGame(page, coins, quit) {
   await settled(page, 600, 60000);
   marks.drawn = await now();
   const drawn = await canvasIndices(page);
-  const audio = await page.evaluate(() => Array.from(Module.lumora.takeCapture()));
+  const audio = await page.evaluate(() => Module.lumora.takeCapture().then((a) => Array.from(a)));
   let ended = null;
   if (quit) {
     await click(page, 428, 450).catch(() => {});
