@@ -207,15 +207,24 @@ void write(int64_t ms, const script::Event& e) {
     }
 }
 
-bool load(const std::string& path, std::string& message) {
-    Recorder& r = recorder();
+namespace {
+
+// What reading a recording gives: its input, the screen checks by script line, its end.
+struct Read {
+    Recording recording;
+    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    End end;
+};
+
+// Reads and checks the recording `path`; its messages name it `name`.
+bool read(const std::string& path, const std::string& name, Read& out, std::string& message) {
     auto fail = [&](const std::string& what) {
         message = "lumora: " + what;
         return false;
     };
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return fail("cannot read the recording '" + path + "': " + std::strerror(errno) +
+        return fail("cannot read the recording '" + name + "': " + std::strerror(errno) +
                     "; give --replay a file that lumora --record wrote");
     std::string text;
     char buf[65536];
@@ -224,14 +233,14 @@ bool load(const std::string& path, std::string& message) {
     int code = std::ferror(f) ? errno : 0;
     std::fclose(f);
     if (code)
-        return fail("cannot read the recording '" + path + "': " + std::strerror(code) +
+        return fail("cannot read the recording '" + name + "': " + std::strerror(code) +
                     "; give --replay a file that lumora --record wrote");
 
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
 
-    const std::string not_one = "'" + path +
+    const std::string not_one = "'" + name +
                                 "' is not a Lumora recording; give --replay a file that "
                                 "lumora --record wrote";
     int64_t version = 0;
@@ -240,13 +249,13 @@ bool load(const std::string& path, std::string& message) {
         version < 1)
         return fail(not_one);
     if (version > kVersion)
-        return fail("'" + path + "' was recorded by a newer Lumora (recording version " +
+        return fail("'" + name + "' was recorded by a newer Lumora (recording version " +
                     std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
                     "); replay it with that version");
 
     Recording rec;
     if (lines.size() < 2 || !clock_line(lines[1], rec))
-        return fail(path + ":2: the clock line '" + shown(lines.size() < 2 ? "" : lines[1]) +
+        return fail(name + ":2: the clock line '" + shown(lines.size() < 2 ? "" : lines[1]) +
                     "' does not parse; it reads '# clock SECONDS.MMM zone SECONDS', as "
                     "lumora --record writes it");
 
@@ -254,34 +263,51 @@ bool load(const std::string& path, std::string& message) {
     while (last > 0 && lines[last - 1].empty()) --last;
     End end;
     if (text.back() != '\n' || last < 3 || !end_line(lines[last - 1], end))
-        return fail("'" + path +
+        return fail("'" + name +
                     "' is cut short: it has no end line, as when the game that made it did not "
                     "end; 'lumora --headless --script " +
-                    path + "' plays what it holds");
+                    name + "' plays what it holds");
 
     script::Error error;
     if (!script::parse(text, rec.events, error))
-        return fail(path + ":" + std::to_string(error.line) + ": " + error.message);
+        return fail(name + ":" + std::to_string(error.line) + ": " + error.message);
     if (!rec.events.empty() && rec.events.back().ms > end.ms)
-        return fail(path + ":" + std::to_string(last) +
+        return fail(name + ":" + std::to_string(last) +
                     ": the end comes before the last input; the recording is damaged");
 
-    r.checks.clear();
     for (size_t i = 2; i + 1 < last; ++i) {
         const std::string& l = lines[i];
         size_t hash = l.find('#');
         if (l.empty() || hash == 0 || hash == std::string::npos) continue;
         std::vector<std::string> w = words(l.substr(hash));
         uint64_t check;
-        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) r.checks[int(i + 1)] = check;
+        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) out.checks[int(i + 1)] = check;
     }
+    out.recording = std::move(rec);
+    out.end = end;
+    return true;
+}
+
+}  // namespace
+
+bool load(const std::string& path, std::string& message) {
+    Read read_back;
+    if (!read(path, path, read_back, message)) return false;
+    Recorder& r = recorder();
     r.replaying = true;
     r.path = path;
-    r.recording = std::move(rec);
-    r.end = end;
+    r.recording = std::move(read_back.recording);
+    r.checks = std::move(read_back.checks);
+    r.end = read_back.end;
     r.diverged = r.over = false;
     return true;
 }
+
+bool is_recording(const std::string& path, const std::string& name, std::string& message) {
+    Read read_back;
+    return read(path, name, read_back, message);
+}
+
 
 const Recording& loaded() {
     return recorder().recording;

@@ -245,6 +245,12 @@ public:
         // sooner on the page's clock, and the program's clock still reads its deadline.
         const int64_t end_us = deadline_us + lag_us_ / 2;
         for (;;) {
+            // A pause the program makes while a voice plays ends with the voice, as the program's
+            // timeline has it (headless, the voice is over before the program could pause).
+            if (voice_ends_by(std::min(now_us(), deadline_us))) {
+                deliver(now_us());
+                return;
+            }
             // The end first: a present costs milliseconds, which would lengthen the pause (and
             // a tone the program holds for it). The program's next call presents. The stream
             // goes no further than the pause's end: the program's clock reads that next.
@@ -258,11 +264,14 @@ public:
         set_lag(std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs));
     }
 
+    // The program spins on a driver's word: most often a voice's status, which goes to 0 as the
+    // stream is rendered past the voice's end.
     void busy_read() override {
+        voice_ends_by(now_us());
         deliver(now_us());
         present_if_due();
-        int64_t now = page_us();
-        sleep(next_wake(now + kBusySleepUs) - now, Sleep::poll);
+        const int64_t page = page_us();
+        sleep(next_wake(page + kBusySleepUs) - page, Sleep::poll);
     }
 
 private:
@@ -330,6 +339,27 @@ private:
             for (size_t i = at; i < at + n && stream_silent_; ++i) stream_silent_ = stream_[i] == 0;
             if (stream_.size() >= kPlayChunk) play_stream();
         }
+    }
+
+    // While a voice plays the stream is rendered a millisecond at a time up to `us`; where the
+    // voice ends, the program's clock reads that moment, however late the page came back, as
+    // after a pause that ended late (see now_us), so that what the program does next keeps its
+    // place after the voice. True when the voice ended.
+    bool voice_ends_by(int64_t us) {
+        if (!audio::voice_active()) return false;
+        for (int64_t step = rendered_us() + 1000;; step += 1000) {
+            render_until(std::min(step, us));
+            if (!audio::voice_active()) {
+                set_lag(std::clamp<int64_t>(page_us() - rendered_us(), lag_us_, kMaxLagUs));
+                return true;
+            }
+            if (step >= us) return false;
+        }
+    }
+
+    // Where the stream's rendering stands on the program's clock.
+    static int64_t rendered_us() {
+        return audio::rendered_frames() * 1000000 / audio::kSampleRate;
     }
 
     // Sends what was rendered on to the audio thread.

@@ -22,7 +22,78 @@ var Lumora = (function () {
       });
     })).then(function () { removeRunDependency('lumora-data'); });
   }
-  Module['preRun'] = [loadDataFiles];
+
+  // ---- Recordings. Every game is recorded to RECORD (page_boot.cpp); once it has ended the page
+  // may save that file. A recording the player opens is kept in the tab's session storage over a
+  // reload, and the program then replays it, as lumora --replay does, or says in its own words
+  // why it is none and plays a game of its own.
+  var RECORD = '/lumora.rec', REPLAYS = '/recordings', KEPT = 'lumora-replay';
+  var MOST_BYTES = 4 << 20;  // the most a tab's session storage surely holds of one
+  var replayPath = '', replayName = '';
+  function takeReplay() {
+    var kept = null;
+    try {
+      kept = sessionStorage.getItem(KEPT);
+      sessionStorage.removeItem(KEPT);
+    } catch (e) {}
+    if (!kept) return;
+    kept = JSON.parse(kept);
+    var bytes = new Uint8Array(kept.bytes.length);
+    for (var i = 0; i < bytes.length; ++i) bytes[i] = kept.bytes.charCodeAt(i);
+    FS.mkdirTree(REPLAYS);
+    replayName = kept.name;
+    replayPath = REPLAYS.slice(1) + '/' + kept.name;
+    FS.writeFile('/' + replayPath, bytes);
+  }
+  Module['preRun'] = [loadDataFiles, takeReplay];
+
+  // A file name as the page may use it in its file system and show it: no folders, nothing
+  // unprintable, not too long.
+  function fileName(name) {
+    name = String(name || '').replace(/[\u0000-\u001f\u007f\/\\]/g, '_').slice(0, 100);
+    return name === '' || name === '.' || name === '..' ? 'recording' : name;
+  }
+
+  // Resolves to "" once the recording `file` (a File) is on its way to the program, else to the
+  // one line that says why it cannot go.
+  function openRecording(file) {
+    var name = fileName(file.name);
+    if (file.size > MOST_BYTES) {
+      return Promise.resolve("The recording '" + name + "' is larger than the page can open " +
+                             '(4 MiB); replay it with lumora --replay ' + name + '.');
+    }
+    return file.arrayBuffer().then(function (data) {
+      var bytes = new Uint8Array(data);
+      var text = '';
+      for (var i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      try {
+        sessionStorage.setItem(KEPT, JSON.stringify({name: name, bytes: text}));
+      } catch (e) {
+        return "The recording '" + name + "' does not fit in this tab's storage; replay it " +
+               'with lumora --replay ' + name + '.';
+      }
+      location.reload();
+      return '';
+    });
+  }
+
+  // The recording of the game just played, as {blob}, or {said} with the line that says
+  // why there is none.
+  function savedRecording() {
+    if (!runtimeExited) {
+      return {said: 'End the game first (its quit button): a recording is whole once the game has ended.'};
+    }
+    var bytes;
+    try {
+      bytes = FS.readFile(RECORD);
+    } catch (e) {
+      return {said: replayPath ? 'This game was the replay of a recording; it made none of its own.'
+                               : 'This game left no recording.'};
+    }
+    return {blob: new Blob([bytes], {type: 'text/plain'})};
+  }
 
   // ---- Yields. A sleep always starts from a message-channel task, so that the browser's
   // clamping of timers set from timers (to 4 ms after a few in a row) never lengthens a pause;
@@ -137,6 +208,10 @@ var Lumora = (function () {
 
   return {
     pageClock: pageClock,
+    replayPath: function () { return replayPath; },
+    replayName: function () { return replayName; },
+    openRecording: openRecording,
+    savedRecording: savedRecording,
     setEpoch: setEpoch,
     setLag: function (ms) { lag = ms; },
     setWaiting: setWaiting,

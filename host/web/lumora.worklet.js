@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The page's audio output, on the browser's audio thread: it plays the frames of the machine's
 // stream that the program's thread rendered and sent (lumora.pre.js), in order, as they are.
-// The program renders in step with its own clock, the audio thread plays on the sound card's, so
-// the two drift apart a little: what is queued is kept near its mark by dropping silence when it
-// grows, and after running dry the output waits until a mark's worth is queued again. Sound is
-// never dropped or stretched, so a tone keeps its length to the frame.
+// Playing starts once LEAD frames are queued, which covers the program's thread being away. The
+// program renders in step with its clock and sends silence in batches (it sleeps while nothing
+// sounds), the audio thread plays on the sound card's clock: when the queue runs dry the frames
+// missed are owed, and the silence that comes late pays for them, so that the queue's lead stays;
+// silence beyond MOST queued frames is dropped. Sound is never dropped or stretched, so a tone
+// keeps its length to the frame; sound that comes late (the program's thread was away longer
+// than the lead) plays late, with a gap before it.
 'use strict';
 
-// Frames queued before playing starts (again): covers the program's thread being away.
-const START = 1536;
-// Silence beyond this many queued frames is dropped.
-const MOST = 4096;
+const LEAD = 2400;
+const MOST = LEAD + 1200;
 
 class LumoraOutput extends AudioWorkletProcessor {
   constructor() {
     super();
     this.chunks = [];  // {samples: Float32Array or null for silence, frames, at}
     this.queued = 0;
+    this.owed = 0;  // frames played as silence for want of any
     this.playing = false;
     this.capture = null;  // the frames played, while a test records them
     this.port.onmessage = (e) => this.message(e.data);
@@ -54,21 +56,26 @@ class LumoraOutput extends AudioWorkletProcessor {
     this.queued += frames;
   }
 
-  // Silence at the front of the queue, as far as the queue is over its most.
+  // Silence at the front of the queue: what is owed, and what the queue holds over its most.
   dropSilence(need) {
-    while (this.queued - need > MOST && this.chunks.length && !this.chunks[0].samples) {
+    while (this.chunks.length && !this.chunks[0].samples) {
+      const over = Math.max(this.owed, this.queued - need - MOST);
+      if (over <= 0) break;
       const c = this.chunks[0];
-      const n = Math.min(c.frames - c.at, this.queued - need - MOST);
+      const n = Math.min(c.frames - c.at, over);
       c.at += n;
       this.queued -= n;
+      this.owed = Math.max(0, this.owed - n);
       if (c.at === c.frames) this.chunks.shift();
     }
+    // Sound owes nothing: it plays now.
+    if (this.chunks.length) this.owed = 0;
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
     let i = 0;
-    if (!this.playing && this.queued >= START) this.playing = true;
+    if (!this.playing && this.queued >= LEAD) this.playing = true;
     if (this.playing) {
       this.dropSilence(out.length);
       while (i < out.length && this.chunks.length) {
@@ -81,7 +88,7 @@ class LumoraOutput extends AudioWorkletProcessor {
         this.queued -= n;
         if (c.at === c.frames) this.chunks.shift();
       }
-      if (i < out.length) this.playing = false;
+      this.owed += out.length - i;
     }
     out.fill(0, i);
     if (this.capture) this.capture.push(out.slice());

@@ -11,7 +11,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
-const {launch, serveDir, within} = require('./browser');
+const {serveDir} = require('./browser');
+const {sleep, settled, clientPoint, runCases} = require('./page');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -71,8 +72,6 @@ function until(samples, ms) {
 
 // ---- The page --------------------------------------------------------------------------------
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // Opens `url` in a fresh page that records, in the program's clock, every input it got.
 async function open(context, url) {
   const page = await context.newPage();
@@ -95,20 +94,6 @@ async function open(context, url) {
   });
   await page.goto(url);
   return page;
-}
-
-// Waits until the program waits for input with all it drew on the canvas, and has for `quiet` ms.
-async function settled(page, quiet = 400, limit = 30000) {
-  const start = Date.now();
-  for (;;) {
-    const ok = await page.evaluate((q) => {
-      const l = window.Module && Module.lumora;
-      return !!l && l.waitingSince() >= 0 && performance.now() - l.waitingSince() >= q;
-    }, quiet);
-    if (ok) return;
-    if (Date.now() - start > limit) throw new Error('the page never came to wait for input');
-    await sleep(50);
-  }
 }
 
 // The canvas as colour indices through the default palette (255: a colour not in it).
@@ -148,14 +133,6 @@ function assertScreen(what, canvas, dump) {
   }
   assert.ok(n === 0 || (x1 - x0 < 16 && y1 - y0 < 16),
             `${what}: ${n} pixels differ from the native screen, in (${x0},${y0})-(${x1},${y1})`);
-}
-
-// Client coordinates of the middle of screen pixel (x, y).
-async function clientPoint(page, x, y) {
-  return page.evaluate((sx, sy) => {
-    const c = document.getElementById('screen').getBoundingClientRect();
-    return {x: c.left + (sx + 0.5) * c.width / 640, y: c.top + (sy + 0.5) * c.height / 480};
-  }, x, y);
 }
 
 async function click(page, x, y) {
@@ -311,34 +288,4 @@ test('a page opened from file:// says to serve it', async (context) => {
   assert.match(text, /must be served/);
 });
 
-(async () => {
-  const server = await serveDir(site);
-  const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
-  const chosen = cases.filter((c) => !only || only.test(c.name));
-  let failed = 0;
-  try {
-    for (const c of chosen) {
-      const started = Date.now();
-      // Each case in a browser of its own: nothing shared, and a browser that fails takes one
-      // case with it.
-      // A case that hangs fails by itself after three minutes (a whole game takes one).
-      let browser = null;
-      try {
-        await within(180000, 'it did not end', (async () => {
-          browser = await launch();
-          await c.body(await browser.createBrowserContext(), server.url);
-        })());
-        console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
-      } catch (e) {
-        ++failed;
-        console.log(`FAIL  ${c.name}\n      ${e.message}`);
-      }
-      if (browser) await browser.close();
-    }
-  } finally {
-    await server.close();
-    fs.rmSync(tmp, {recursive: true, force: true});
-  }
-  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
-  process.exit(failed ? 1 : 0);
-})();
+runCases(cases, site, process.argv[4], () => fs.rmSync(tmp, {recursive: true, force: true}));

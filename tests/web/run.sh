@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
-# tests/golden/; then the page plays in headless Chromium (page_test.js).
+# tests/golden/; then the page plays in headless Chromium (page_test.js), and saves and opens
+# recordings (recording_test.js).
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,4 +28,13 @@ else
   status=1
 fi
 node "$here/page_test.js" "$native" "$web" || status=1
+# Recordings on the page and its pace; one of them made in a real window.
+recording=$out/window.rec
+made=0
+"$here/window_recording.sh" "$native" "$recording" || made=$?
+if [ "$made" != 0 ]; then
+  [ "$made" = 77 ] || { echo "FAIL  no recording could be made in a window (above)"; status=1; }
+  recording=-
+fi
+node "$here/recording_test.js" "$native" "$web" "$recording" || status=1
 exit $status
