@@ -308,7 +308,6 @@ bool is_recording(const std::string& path, const std::string& name, std::string&
     return read(path, name, read_back, message);
 }
 
-
 const Recording& loaded() {
     return recorder().recording;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The web version's benchmarks: the size of the static folder, raw and gzipped; page load to the
-# title screen and the tab's CPU while idle, in headless Chromium; a whole headless game under
-# Node against the native runner (median of RUNS runs each).
+# title screen and the tab's CPU while idle, in headless Chromium; the CPU of all of Chromium while
+# the board waits with audio running, and the page's tone lengths and pace under load
+# (audio_bench.js); a whole headless game under Node against the native runner (median of RUNS
+# runs each).
 #   bench/web/run.sh NATIVE_BUILD WEB_BUILD [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +20,9 @@ done
 echo "static folder build-web/site: $raw bytes raw, $packed bytes gzipped (gzip -9, file by file)"
 
 node "$here/page_bench.js" "$web"
+# Chromium's CPU while the board waits with audio running; tone lengths and the draw's pace under
+# load, against native replays of the page's recordings.
+node "$here/audio_bench.js" "$native" "$web"
 
 # One whole game (ten picks, five coins, two draws) with the sound card, audio rendered.
 work=$(mktemp -d)

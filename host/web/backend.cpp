@@ -358,9 +358,7 @@ private:
     }
 
     // Where the stream's rendering stands on the program's clock.
-    static int64_t rendered_us() {
-        return audio::rendered_frames() * 1000000 / audio::kSampleRate;
-    }
+    static int64_t rendered_us() { return audio::rendered_frames() * 1000000 / audio::kSampleRate; }
 
     // Sends what was rendered on to the audio thread.
     void play_stream() {

@@ -36,8 +36,13 @@ var Lumora = (function () {
       kept = sessionStorage.getItem(KEPT);
       sessionStorage.removeItem(KEPT);
     } catch (e) {}
-    if (!kept) return;
-    kept = JSON.parse(kept);
+    try {
+      kept = JSON.parse(kept);
+    } catch (e) {
+      kept = null;
+    }
+    if (!kept || typeof kept.bytes !== 'string') return;
+    kept.name = fileName(kept.name);
     var bytes = new Uint8Array(kept.bytes.length);
     for (var i = 0; i < bytes.length; ++i) bytes[i] = kept.bytes.charCodeAt(i);
     FS.mkdirTree(REPLAYS);
@@ -155,7 +160,11 @@ var Lumora = (function () {
   // where the page may not run an AudioWorklet (a page served over plain http from elsewhere
   // than this machine), the frames are dropped.
   var RATE = 48000;
-  var audio = null, output = null;
+  // After this long with nothing to play the output rests (the context is suspended), which
+  // costs the browser next to nothing; the next sound wakes it, and plays whole once the audio
+  // thread has its lead again (lumora.worklet.js).
+  var REST_AFTER_MS = 2000;
+  var audio = null, output = null, resting = false, lastSound = -1e9;
   var capturing = false, taking = [];  // a test records what the audio thread played
   function startAudio() {
     if (!audio) {
@@ -175,14 +184,31 @@ var Lumora = (function () {
         if (capturing) output.port.postMessage('capture');
       }).catch(function (e) { console.warn('Lumora plays no sound: ' + e); });
     }
-    if (audio.state !== 'running') audio.resume();
+    if (audio.state !== 'running' && !resting) audio.resume();
   }
   ['keydown', 'mousedown', 'pointerdown', 'touchstart'].forEach(function (type) {
     document.addEventListener(type, startAudio, true);
   });
   function play(ptr, frames, silent) {
-    if (!output || audio.state !== 'running') return;
-    if (silent) { output.port.postMessage(frames); return; }
+    if (!output) return;
+    if (silent) {
+      if (resting || audio.state !== 'running') return;
+      if (performance.now() - lastSound < REST_AFTER_MS) {
+        output.port.postMessage(frames);
+        return;
+      }
+      resting = true;
+      output.port.postMessage('rest');
+      audio.suspend();
+      return;
+    }
+    lastSound = performance.now();
+    if (resting) {
+      resting = false;
+      audio.resume();
+    } else if (audio.state !== 'running') {
+      return;  // no sound allowed yet
+    }
     var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames);
     var out = new Float32Array(frames);
     for (var i = 0; i < frames; ++i) out[i] = samples[i] / 32768;
@@ -225,6 +251,8 @@ var Lumora = (function () {
     showScreen: function (shown) { if (page.onScreen) page.onScreen(shown); },
     lastKeyState: lastKeyState,
     play: play,
+    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
+    audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
     // For tests: records every frame the audio thread plays from now on; takeCapture resolves
     // to them (an Int16Array) and starts anew.
     startCapture: function () {

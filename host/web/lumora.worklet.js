@@ -29,6 +29,11 @@ class LumoraOutput extends AudioWorkletProcessor {
       this.push(null, m);
     } else if (m instanceof Float32Array) {
       this.push(m, m.length);
+    } else if (m === 'rest') {
+      // The output is about to be suspended: what comes after plays once the lead is there.
+      this.chunks = [];
+      this.queued = this.owed = 0;
+      this.playing = false;
     } else if (m === 'capture') {
       this.capture = [];
     } else if (m === 'take') {

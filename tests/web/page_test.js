@@ -12,7 +12,7 @@ const os = require('os');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
 const {serveDir} = require('./browser');
-const {sleep, settled, clientPoint, runCases} = require('./page');
+const {sleep, settled, clientPoint, wavSamples, runCases} = require('./page');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -56,13 +56,6 @@ function runNative(name, script, dataDir) {
   }
   const wav = fs.existsSync(path.join(dir, 'audio.wav')) ? fs.readFileSync(path.join(dir, 'audio.wav')) : null;
   return {status: run.status, stdout: run.stdout, stderr: run.stderr, dumps, wav};
-}
-
-// The 16-bit samples of a WAV file the native runner wrote (mono, data chunk last).
-function wavSamples(wav) {
-  const at = wav.indexOf('data', 12, 'latin1');
-  const bytes = wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4));
-  return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
 }
 
 // The samples up to `ms` into the run.

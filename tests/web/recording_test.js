@@ -13,8 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawnSync} = require('child_process');
-const {sleep, settled, clientPoint, runCases} = require('./page');
-const {segments} = require('./audio');
+const {settled, runCases, openKeeping: open, fastGame, compareDraw} = require('./page');
 
 const [nativeBuild, webBuild] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const windowRecording = process.argv[4] && process.argv[4] !== '-' ? path.resolve(process.argv[4]) : null;
@@ -35,99 +34,26 @@ function runNative(name, args, files = {}) {
   return {status: run.status, stderr: run.stderr, dir};
 }
 
-// The 16-bit samples of a WAV file the native runner wrote (mono, data chunk last).
-function wavSamples(file) {
-  const wav = fs.readFileSync(file);
-  const at = wav.indexOf('data', 12, 'latin1');
-  const bytes = wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4));
-  return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
-}
-
-// A fresh page that keeps what its "Save recording" would download, in window.__saved.
-async function open(context, url) {
-  const page = await context.newPage();
-  await page.setViewport({width: 1300, height: 1040});
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  if (process.env.LUMORA_TEST_VERBOSE) page.on('console', (m) => console.log('      console:', m.text()));
-  await page.evaluateOnNewDocument(() => {
-    window.__saved = null;
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download.endsWith('.rec')) return click.call(this);
-      const name = this.download;
-      fetch(this.href).then((r) => r.text()).then((text) => { window.__saved = {name, text}; });
-    };
-  });
-  await page.goto(url);
-  return page;
-}
-
-async function clickAt(page, x, y) {
-  const p = await clientPoint(page, x, y);
-  await page.mouse.click(p.x, p.y);
-}
-
 const message = (page) => page.$eval('#message', (e) => e.textContent);
-
-// The stretch of `samples` from the start of its first sound to the end of its last, in frames,
-// and the sounds.
-function sounds(samples) {
-  const s = segments(samples);
-  return {s, span: s.length ? s[s.length - 1].start + s[s.length - 1].frames - s[0].start : 0};
-}
 
 const cases = [];
 const test = (name, body) => cases.push({name, body});
 
 test('a page game with clicks 150 ms apart, saved, replays natively to status 0 at the page\'s pace', async (context, url) => {
   const page = await open(context, url + '?clock=4242');
-  await settled(page);
-  await page.keyboard.press('Enter');
-  await settled(page);
-  // Picks and coins as fast as a person clicks; some land in the pause of the click before.
-  for (const [x, y] of [[116, 27], [292, 27], [73, 69], [204, 111], [29, 195], [128, 450], [128, 450]]) {
-    await clickAt(page, x, y);
-    await sleep(150);
-  }
-  await settled(page);
-  await page.click('#save');
-  assert.match(await message(page), /^End the game first/);
-  await page.evaluate(() => Module.lumora.startCapture());
-  await clickAt(page, 28, 450);
-  await sleep(3000);
-  await settled(page, 600, 60000);
-  const played = await page.evaluate(() => Module.lumora.takeCapture().then((a) => Array.from(a)));
-  await clickAt(page, 428, 450);
-  await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
-  await page.click('#save');
-  await page.waitForFunction(() => window.__saved !== null, {timeout: 10000});
-  const saved = await page.evaluate(() => window.__saved);
-  assert.match(saved.name, /^lumora-\d{8}-\d{6}\.rec$/);
+  const game = await fastGame(page, async () => {
+    await page.click('#save');
+    assert.match(await message(page), /^End the game first/);
+  });
+  assert.match(game.name, /^lumora-\d{8}-\d{6}\.rec$/);
 
-  const run = runNative('fast', ['--replay', 'page.rec', '--audio', 'replay.wav'], {'page.rec': saved.text});
+  const run = runNative('fast', ['--replay', 'page.rec', '--audio', 'replay.wav'], {'page.rec': game.recording});
   assert.strictEqual(run.status, 0, `the native replay of the page's recording: ${run.stderr}`);
   assert.strictEqual(run.stderr, '');
 
-  // The draw: from PLAY's click to the last sound, on the page as the audio thread played it and
-  // in the native replay of the same input (its sounds from PLAY's press on).
-  const got = sounds(Int16Array.from(played));
-  const press = Number(saved.text.split('\n').find((l) => / down 28 450/.test(l)).split(' ')[0]);
-  const tail = segments(wavSamples(path.join(run.dir, 'replay.wav')))
-    .filter((g) => g.start >= press * 48).slice(0, got.s.length);
-  assert.ok(got.s.length > 10 && got.s.length === tail.length,
-            `the page played ${got.s.length} sounds in the draw, the native replay ${tail.length}`);
-  const want = {span: tail[tail.length - 1].start + tail[tail.length - 1].frames - tail[0].start};
-  const ratio = got.span / want.span;
-  if (process.env.LUMORA_TEST_VERBOSE) {
-    console.log('page  ', got.s.map((g) => `${(g.start / 48).toFixed(0)}+${(g.frames / 48).toFixed(1)}`).join(' '));
-    console.log('native', tail.map((g) => `${(g.start / 48).toFixed(0)}+${(g.frames / 48).toFixed(1)}`).join(' '));
-  }
-  const off = got.s.map((g, i) => Math.abs(g.frames - tail[i].frames) / 48).sort((a, b) => a - b);
-  console.log(`      the draw: ${(got.span / 48).toFixed(0)} ms on the page, ${(want.span / 48).toFixed(0)} ms ` +
-              `natively (${(100 * (ratio - 1)).toFixed(2)}%); sound lengths off by median ` +
-              `${off[off.length >> 1].toFixed(2)} ms, max ${off[off.length - 1].toFixed(2)} ms`);
-  assert.ok(Math.abs(ratio - 1) <= 0.02, `the draw took ${(100 * (ratio - 1)).toFixed(2)}% longer on the page`);
+  const draw = compareDraw(game, fs.readFileSync(path.join(run.dir, 'replay.wav')));
+  console.log(`      ${draw.said}`);
+  assert.ok(Math.abs(draw.ratio - 1) <= 0.02, `the draw took ${(100 * (draw.ratio - 1)).toFixed(2)}% longer on the page`);
   assert.deepStrictEqual(page.errors, []);
 });
 
