@@ -81,7 +81,7 @@ function treeSeconds(pid) {
         const browser = await launch();
         const context = await browser.createBrowserContext();
         const page = await openKeeping(context, speakerServer.url);
-        const game = await fastGame(page);
+        const game = await fastGame(page, true);
         await browser.close();
         const dir = path.join(tmp, `game${g}`);
         fs.mkdirSync(dir);

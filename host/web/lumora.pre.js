@@ -165,7 +165,9 @@ var Lumora = (function () {
   // thread has its lead again (lumora.worklet.js).
   var REST_AFTER_MS = 2000;
   var audio = null, output = null, resting = false, lastSound = -1e9;
-  var capturing = false, taking = [];  // a test records what the audio thread played
+  // A test records what the audio thread played, or what the program rendered (`rendered`, an
+  // array of chunks then).
+  var capturing = false, taking = [], rendered = null;
   function startAudio() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -190,6 +192,9 @@ var Lumora = (function () {
     document.addEventListener(type, startAudio, true);
   });
   function play(ptr, frames, silent) {
+    if (rendered) {
+      rendered.push(silent ? new Int16Array(frames) : HEAP16.slice(ptr >> 1, (ptr >> 1) + frames));
+    }
     if (!output) return;
     if (silent) {
       if (resting || audio.state !== 'running') return;
@@ -253,13 +258,26 @@ var Lumora = (function () {
     play: play,
     // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
     audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
-    // For tests: records every frame the audio thread plays from now on; takeCapture resolves
-    // to them (an Int16Array) and starts anew.
-    startCapture: function () {
+    // For tests: records every frame the audio thread plays from now on, or with `what`
+    // "rendered" every frame the program rendered (which a busy page's audio thread, running dry,
+    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops.
+    startCapture: function (what) {
+      if (what === 'rendered') {
+        rendered = [];
+        return;
+      }
       capturing = true;
       if (output) output.port.postMessage('capture');
     },
     takeCapture: function () {
+      if (rendered) {
+        var n = 0, at = 0;
+        rendered.forEach(function (c) { n += c.length; });
+        var all = new Int16Array(n);
+        rendered.forEach(function (c) { all.set(c, at); at += c.length; });
+        rendered = null;
+        return Promise.resolve(all);
+      }
       if (!output) return Promise.resolve(new Int16Array(0));
       return new Promise(function (resolve) {
         taking.push(resolve);

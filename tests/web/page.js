@@ -57,8 +57,9 @@ async function clickAt(page, x, y) {
 // On a page from openKeeping: the title's key, picks and coins clicked 150 ms apart (some land in
 // the pause of the click before), PLAY and the whole draw, the quit button, and Save recording.
 // `beforePlay` runs with the board ready. Gives the recording's file name and text, and the
-// audio the page played from PLAY's click to the end of the draw.
-async function fastGame(page, beforePlay = async () => {}) {
+// audio from PLAY's click to the end of the draw: as the page's audio thread played it, or with
+// `heard` false as the program rendered it.
+async function fastGame(page, heard, beforePlay = async () => {}) {
   await settled(page);
   await page.keyboard.press('Enter');
   await settled(page);
@@ -68,7 +69,7 @@ async function fastGame(page, beforePlay = async () => {}) {
   }
   await settled(page);
   await beforePlay();
-  await page.evaluate(() => Module.lumora.startCapture());
+  await page.evaluate((what) => Module.lumora.startCapture(what), heard ? 'played' : 'rendered');
   await clickAt(page, 28, 450);
   await sleep(3000);
   await settled(page, 600, 60000);
@@ -89,9 +90,9 @@ function wavSamples(wav) {
 }
 
 // The draw of a fastGame against the native replay of its recording (`wav`, what the replay's
-// --audio wrote): from PLAY's click to the end of the last sound, as the page's audio thread
-// played it and natively; the ratio of the two, and how far each sound's length was off, in ms,
-// sorted. Throws when the sounds do not pair up.
+// --audio wrote): from PLAY's click to the end of the last sound, on the page and natively; the
+// ratio of the two, and how far each sound's length was off, in ms, sorted. Throws when the
+// sounds do not pair up.
 function compareDraw(game, wav) {
   const got = segments(game.played);
   const press = Number(game.recording.split('\n').find((l) => / down 28 450 /.test(l)).split(' ')[0]);

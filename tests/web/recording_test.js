@@ -41,7 +41,9 @@ const test = (name, body) => cases.push({name, body});
 
 test('a page game with clicks 150 ms apart, saved, replays natively to status 0 at the page\'s pace', async (context, url) => {
   const page = await open(context, url + '?clock=4242');
-  const game = await fastGame(page, async () => {
+  // The program's pace, as it rendered the stream: the audio thread of a busy page may play it
+  // with a gap (the benchmarks measure that).
+  const game = await fastGame(page, false, async () => {
     await page.click('#save');
     assert.match(await message(page), /^End the game first/);
   });
