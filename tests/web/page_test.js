@@ -197,8 +197,9 @@ async function playGame(page, coins, quit) {
 
 // The page must play the same sounds as the native run, in the same order and at about the same
 // pitches, and voices as the same samples. How long each tone lasts on the page is printed, not
-// checked: the page's audio runs on the browser's own clock, and under load a tone there comes
-// out up to about 10 ms off its native length (see the closing lines of the output).
+// checked: this test stamps its input with the page's clock, not with the moments the page's
+// program took it, and a sound next to an input may come out a few ms otherwise natively;
+// recording_test.js compares the lengths with a native replay of the page's own recording.
 function assertAudio(what, pageAudio, nativeAudio) {
   const got = segments(pageAudio), want = segments(nativeAudio);
   const off = got.map((g, i) => (i < want.length ? (g.frames - want[i].frames) / 48 : 0));
