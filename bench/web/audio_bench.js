@@ -73,6 +73,7 @@ function treeSeconds(pid) {
       await browser.close();
     }
 
+    if (games < 1) return;
     const hogs = [];
     for (let i = 0; i < busy; ++i) hogs.push(spawn(process.execPath, ['-e', 'for (;;) {}'], {stdio: 'ignore'}));
     const off = [], ratios = [];
