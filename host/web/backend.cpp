@@ -62,7 +62,7 @@ namespace {
 
 // A poll that finds nothing, with no frame waiting to be shown, sleeps at most this long; input
 // ends the sleep at once.
-constexpr int64_t kQuietWaitUs = 100000;
+constexpr int64_t kQuietWaitUs = 1000000;
 // A program that neither waits nor finds its input queries empty for this long still yields, so
 // that the page stays alive and its audio keeps playing.
 constexpr int64_t kLongestRunUs = 50000;
