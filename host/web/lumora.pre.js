@@ -107,20 +107,24 @@ var Lumora = (function () {
   var hops = [];
   channel.port1.onmessage = function () { var f = hops.shift(); if (f) f(); };
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
-  var wakeUp = null;
+  var wakeUp = null, woken = false;
 
-  // Input ends any sleep.
+  // Input ends any sleep, also input that comes before the sleep's task has begun it.
   function sleep(ms) {
+    woken = false;
     return new Promise(function (resolve) {
       hop(function () {
-        if (!(ms > 0)) { resolve(); return; }
+        if (woken || !(ms > 0)) { resolve(); return; }
         var timer = 0;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
     });
   }
-  function wake() { if (wakeUp) wakeUp(); }
+  function wake() {
+    woken = true;
+    if (wakeUp) wakeUp();
+  }
 
   // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
   // whichever yield it ended in; it is no error.
