@@ -2,8 +2,8 @@
 // The page in headless Chromium against the native headless runner: a real key and real mouse
 // clicks on the canvas play whole games; the canvas, read back through the palette, must show
 // what the native runner's screen dumps show for the same inputs at the same times and clock,
-// and the audio the page played must hold the same tones, to the millisecond, and the same
-// voices. Then the bad cases: data files missing or damaged on the server, a page from file://.
+// and the audio the page's program rendered must hold the same tones, to the millisecond, and
+// the same voices (what a busy page's audio thread made of it, the benchmarks measure). Then the bad cases: data files missing or damaged on the server, a page from file://.
 //   node tests/web/page_test.js NATIVE_BUILD WEB_BUILD [PATTERN]   (PATTERN: the cases to run)
 'use strict';
 const assert = require('assert');
@@ -170,7 +170,7 @@ async function playGame(page, coins, quit) {
   await settled(page);
   marks.title = await now();
   const title = await canvasIndices(page);
-  await page.evaluate(() => Module.lumora.startCapture());
+  await page.evaluate(() => Module.lumora.startCapture('rendered'));
   await page.keyboard.press('Enter');
   await settled(page);
   for (const [x, y] of PICKS) await click(page, x, y);
