@@ -89,14 +89,17 @@ function wavSamples(wav) {
   return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
 }
 
+// What of a sound's tail counts as silence when lengths are compared: below -60 dBFS.
+const TAIL = 32;
+
 // The draw of a fastGame against the native replay of its recording (`wav`, what the replay's
 // --audio wrote): from PLAY's click to the end of the last sound, on the page and natively; the
 // ratio of the two, and how far each sound's length was off, in ms, sorted. Throws when the
 // sounds do not pair up.
 function compareDraw(game, wav) {
-  const got = segments(game.played);
+  const got = segments(game.played, TAIL);
   const press = Number(game.recording.split('\n').find((l) => / down 28 450 /.test(l)).split(' ')[0]);
-  const want = segments(wavSamples(wav)).filter((g) => g.start >= press * 48).slice(0, got.length);
+  const want = segments(wavSamples(wav), TAIL).filter((g) => g.start >= press * 48).slice(0, got.length);
   if (got.length < 10 || got.length !== want.length)
     throw new Error(`the page played ${got.length} sounds in the draw, the native replay ${want.length}`);
   const span = (s) => s[s.length - 1].start + s[s.length - 1].frames - s[0].start;
