@@ -168,7 +168,7 @@ var Lumora = (function () {
   // costs the browser next to nothing; the next sound wakes it, and plays whole once the audio
   // thread has its lead again (lumora.worklet.js).
   var REST_AFTER_MS = 2000;
-  var audio = null, output = null, resting = false, lastSound = -1e9;
+  var audio = null, output = null, resting = false, resuming = false, lastSound = -1e9;
   // A test records what the audio thread played, or what the program rendered (`rendered`, an
   // array of chunks then).
   var capturing = false, taking = [], rendered = null;
@@ -200,8 +200,10 @@ var Lumora = (function () {
       rendered.push(silent ? new Int16Array(frames) : HEAP16.slice(ptr >> 1, (ptr >> 1) + frames));
     }
     if (!output) return;
+    // What comes while the output resumes from a rest goes out too.
+    var open = audio.state === 'running' || resuming;
     if (silent) {
-      if (resting || audio.state !== 'running') return;
+      if (resting || !open) return;
       if (performance.now() - lastSound < REST_AFTER_MS) {
         output.port.postMessage(frames);
         return;
@@ -214,8 +216,9 @@ var Lumora = (function () {
     lastSound = performance.now();
     if (resting) {
       resting = false;
-      audio.resume();
-    } else if (audio.state !== 'running') {
+      resuming = true;
+      audio.resume().then(function () { resuming = false; }, function () { resuming = false; });
+    } else if (!open) {
       return;  // no sound allowed yet
     }
     var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames);
