@@ -8,6 +8,7 @@
 #include "host/audio.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -147,6 +148,14 @@ struct Engine {
 Engine& engine() {
     static Engine& e = *new Engine;
     return e;
+}
+
+// Nothing sounds, the line out is at rest, and nothing is to start before frame `end`; e.mutex
+// held.
+bool still_until(const Engine& e, int64_t end) {
+    return !e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
+           (!e.next.voice || e.next_frame >= end) &&
+           (e.tones.empty() || e.tones.front().frame >= end) && settled(e.line_out);
 }
 
 std::atomic<int64_t> origin_us{0};
@@ -350,15 +359,19 @@ bool voice_active() {
     return e.voice.voice || e.next.voice;
 }
 
+bool silent() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return still_until(e, INT64_MAX);
+}
+
 void render(int16_t* out, int frames) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     const int64_t end = e.frame + frames;
     // Nothing sounds and nothing starts in this buffer (the usual case while the game waits):
     // silence, without the work of every frame.
-    if (!e.current.table && (!e.fading.table || e.fading.gain == 0.0f) && !e.voice.voice &&
-        (!e.next.voice || e.next_frame >= end) &&
-        (e.tones.empty() || e.tones.front().frame >= end) && settled(e.line_out)) {
+    if (still_until(e, end)) {
         e.line_out.clear();
         std::fill(out, out + frames, int16_t{0});
         e.frame = end;

@@ -88,6 +88,9 @@ constexpr float kSpeakerLevel = 0.35f;
 void render(int16_t* out, int frames);
 // Frames rendered so far.
 int64_t rendered_frames();
+// True when rendering on would give nothing but silence until something new is played: no tone
+// or voice sounds or waits to, and the last one has died away.
+bool silent();
 
 // --audio FILE.wav: every frame rendered from now on is also written there.
 // Returns false, after one line on the error stream, when the file cannot be created.

@@ -217,15 +217,17 @@ void write(int64_t ms, const script::Event& e) {
     }
 }
 
-bool load(const std::string& path, std::string& message) {
-    std::string text;
-    return script::read_text(path, "recording", "give --replay a file that lumora --record wrote",
-                             false, text, message) &&
-           load_text(path, text, message);
-}
+namespace {
 
-bool load_text(const std::string& path, const std::string& text, std::string& message) {
-    Recorder& r = recorder();
+// What reading a recording gives: its input, the screen checks by script line, its end.
+struct Read {
+    Recording recording;
+    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    End end;
+};
+
+// Checks the text of a recording; its messages name it `name`, quoted already.
+bool read(const std::string& name, const std::string& text, Read& out, std::string& message) {
     auto fail = [&](const std::string& what) {
         message = "lumora: " + what;
         return false;
@@ -234,7 +236,6 @@ bool load_text(const std::string& path, const std::string& text, std::string& me
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
 
-    const std::string name = cli::quote_path(path);
     const std::string not_one = "'" + name +
                                 "' is not a Lumora recording; give --replay a file that "
                                 "lumora --record wrote";
@@ -277,21 +278,48 @@ bool load_text(const std::string& path, const std::string& text, std::string& me
         return fail(name + ":" + std::to_string(last) +
                     ": the end comes before the last input; the recording is damaged");
 
-    r.checks.clear();
     for (size_t i = 2; i + 1 < last; ++i) {
         const std::string& l = lines[i];
         size_t hash = l.find('#');
         if (l.empty() || hash == 0 || hash == std::string::npos) continue;
         std::vector<std::string> w = words(l.substr(hash));
         uint64_t check;
-        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) r.checks[int(i + 1)] = check;
+        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) out.checks[int(i + 1)] = check;
     }
+    out.recording = std::move(rec);
+    out.end = end;
+    return true;
+}
+
+bool read_file(const std::string& path, std::string& text, std::string& message) {
+    return script::read_text(path, "recording", "give --replay a file that lumora --record wrote",
+                             false, text, message);
+}
+
+}  // namespace
+
+bool load(const std::string& path, std::string& message) {
+    std::string text;
+    return read_file(path, text, message) && load_text(path, text, message);
+}
+
+bool load_text(const std::string& path, const std::string& text, std::string& message) {
+    Read read_back;
+    if (!read(cli::quote_path(path), text, read_back, message)) return false;
+    Recorder& r = recorder();
     r.replaying = true;
     r.path = path;
-    r.recording = std::move(rec);
-    r.end = end;
+    r.recording = std::move(read_back.recording);
+    r.checks = std::move(read_back.checks);
+    r.end = read_back.end;
     r.diverged = r.over = false;
     return true;
+}
+
+bool is_recording(const std::string& path, const std::string& name, std::string& message) {
+    std::string text;
+    Read read_back;
+    return read_file(path, text, message) && read(cli::quote(name), text, read_back, message);
 }
 
 const Recording& loaded() {

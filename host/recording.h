@@ -64,6 +64,10 @@ bool load(const std::string& path, std::string& message);
 bool load_text(const std::string& path, const std::string& text, std::string& message);
 const Recording& loaded();
 
+// Reads and checks `path` as load() does, for the verdict alone: the recording in play, if any,
+// stays. The message names the file `name`.
+bool is_recording(const std::string& path, const std::string& name, std::string& message);
+
 // A replay is about to hand `input` over: its screen check is compared with the screen now.
 void check(const script::Event& input);
 // Replaying in the window: the recorded close came; the screen and the time are compared with the

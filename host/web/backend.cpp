@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The web back end: the page's canvas for the screen, its key, mouse and touch events, Web Audio
-// for the one mixed stream, the browser's monotonic clock.
+// The web back end: the page's canvas for the screen, its key, mouse and touch events, an
+// AudioWorklet for the one mixed stream, the browser's monotonic clock.
 //
 // The program runs on the page's only thread, so every wait is a yield to the browser (Asyncify
 // unwinds the program's stack and rewinds it when the wait is over): a pause sleeps until its
 // deadline, a poll that finds nothing sleeps until input arrives or the next frame is due, and a
 // program that keeps busy for long without asking for input still yields now and then. The screen
-// is presented just before a yield, when what it shows changed, at most once per frame. Events,
-// the audio callback and painting all happen during those yields. Input that arrives meanwhile is
-// queued and handed to the machine from the program's own next host call, as the window does.
+// is presented just before a yield, when what it shows changed, at most once per frame. Events
+// and painting happen during those yields. Input that arrives meanwhile is queued and handed to
+// the program's timeline from the program's own next host call, as the window does.
+//
+// The stream is rendered here, on the program's thread, in step with the program's clock: every
+// host call renders up to the frame that its clock reads now, and the frames go to the audio
+// thread at the next yield. A sound the program starts is stamped at that very frame, so it is
+// never late, and a voice's status word goes to 0 at the moment the voice ends on the program's
+// clock, as headless; the audio thread only plays what it is sent (lumora.worklet.js). While
+// anything sounds the program's thread comes back often enough to keep the audio thread fed.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -32,17 +39,17 @@
 #include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
-EM_ASYNC_JS(void, lumora_js_sleep, (double ms, int on_audio),
-            { await Lumora.sleep(ms, on_audio != 0); });
+EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
 EM_JS(void, lumora_js_set_lag, (double ms), { Lumora.setLag(ms); });
 EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
 EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
-EM_JS(int, lumora_js_audio_running, (), { return Lumora.audioRunning() ? 1 : 0; });
 EM_JS(void, lumora_js_flush_output, (), { Lumora.flushOutput(); });
-EM_JS(double, lumora_js_audio_latency_frames, (), { return Lumora.audioLatencyFrames(); });
+// `frames` frames of the stream for the audio thread; `silent`: all of them 0 (`samples` unread).
+EM_JS(void, lumora_js_play, (const int16_t* samples, int frames, int silent),
+      { Lumora.play(samples, frames, silent != 0); });
 // Where the screen lies in the page's client coordinates: x, y, width, height.
 EM_JS(void, lumora_js_screen_rect, (double* rect), {
     var r = Lumora.screenRect();
@@ -57,13 +64,18 @@ namespace {
 
 // A poll that finds nothing, with no frame waiting to be shown, sleeps at most this long; input
 // ends the sleep at once.
-constexpr int64_t kQuietWaitUs = 100000;
+constexpr int64_t kQuietWaitUs = 1000000;
 // A program that neither waits nor finds its input queries empty for this long still yields, so
 // that the page stays alive and its audio keeps playing.
 constexpr int64_t kLongestRunUs = 50000;
-// A busy read of a driver's word (the program spinning on the voice status) sleeps this long at
-// most; the audio callback that may change the word ends the sleep sooner.
-constexpr int64_t kBusySleepUs = 5000;
+// A busy read of a driver's word (the program spinning on the voice status) sleeps this long:
+// the stream is rendered on, which ends the voice in time, at the next host call.
+constexpr int64_t kBusySleepUs = 1000;
+// While anything sounds, no sleep is longer than this, so that the audio thread, which holds
+// about 30 ms (lumora.worklet.js), never runs dry.
+constexpr int64_t kSoundingSleepUs = 8000;
+// Frames rendered are sent on at the latest when this many have gathered.
+constexpr size_t kPlayChunk = 2048;
 constexpr int64_t kFramePeriodUs = 1000000 / 60;
 // How far the program's clock may lag behind the page's (see now_us).
 constexpr int64_t kMaxLagUs = 20000;
@@ -260,7 +272,8 @@ public:
         emscripten_set_keydown_callback(doc, nullptr, EM_FALSE, on_key);
         emscripten_set_keyup_callback(doc, nullptr, EM_FALSE, on_key);
         listen_to_touch();
-        silent_origin_us_ = 0;
+        // Frame 0 at the clock's 0, with no latency: the stream's frames are rendered when the
+        // program's clock reaches them, and the audio thread's queue is the only delay.
         audio::set_origin(0, 0);
     }
 
@@ -290,7 +303,7 @@ public:
     // does not present either: drawing a frame costs milliseconds, which the program would spend
     // inside whatever it times (a tone started just before).
     void pump() override {
-        deliver();
+        deliver(now_us());
         if (page_us() - last_yield_us_ < kLongestRunUs) return;
         present_if_due();
         sleep(0, Sleep::pause);
@@ -298,12 +311,12 @@ public:
 
     void idle() override {
         set_lag(0);
-        deliver();
+        deliver(now_us());
         present_if_due();
         lumora_js_set_waiting(!frame_pending() && inputs().empty());
         int64_t now = page_us();
         sleep(next_wake(now + kQuietWaitUs) - now, Sleep::poll);
-        deliver();
+        deliver(now_us());
         present_if_due();
     }
 
@@ -313,9 +326,16 @@ public:
         // sooner on the page's clock, and the program's clock still reads its deadline.
         const int64_t end_us = deadline_us + lag_us_ / 2;
         for (;;) {
+            // A pause the program makes while a voice plays ends with the voice, as the program's
+            // timeline has it (headless, the voice is over before the program could pause).
+            if (voice_ends_by(std::min(now_us(), deadline_us))) {
+                deliver(now_us());
+                return;
+            }
             // The end first: a present costs milliseconds, which would lengthen the pause (and
-            // a tone the program holds for it). The program's next call presents.
-            deliver();
+            // a tone the program holds for it). The program's next call presents. The stream
+            // goes no further than the pause's end: the program's clock reads that next.
+            deliver(std::min(now_us(), deadline_us));
             if (page_us() >= end_us) break;
             present_if_due();
             int64_t now = page_us();
@@ -325,37 +345,14 @@ public:
         set_lag(std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs));
     }
 
+    // The program spins on a driver's word: most often a voice's status, which goes to 0 as the
+    // stream is rendered past the voice's end.
     void busy_read() override {
-        deliver();
+        voice_ends_by(now_us());
+        deliver(now_us());
         present_if_due();
-        int64_t now = page_us();
-        sleep(next_wake(now + kBusySleepUs) - now, Sleep::voice_wait);
-    }
-
-    // The audio callback: the next `frames` frames of the stream for the page to play.
-    const int16_t* render(int frames) {
-        audio_buffer_.resize(static_cast<size_t>(std::max(frames, 0)));
-        // Each request tells where frame 0 lies on the page's clock, by the count of frames
-        // played. Requests come late, by however long the page was busy, but never early: the
-        // earliest one tells best, and a slow rise follows an audio clock a little slower than
-        // the page's. The program's clock lags the page's by up to kMaxLagUs: the latency
-        // covers that. The sounds take up a new placing only while nothing sounds, so that a
-        // tone lasts its length in frames even when the program polls for input during it.
-        int64_t measured = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
-        if (!audio_running_ || measured < measured_origin_us_) {
-            measured_origin_us_ = measured;
-        } else {
-            measured_origin_us_ += (measured - measured_origin_us_) / 512;
-        }
-        const auto latency = static_cast<int64_t>(lumora_js_audio_latency_frames());
-        if (audio_running_) {
-            audio::set_origin_if_silent(measured_origin_us_, latency);
-        } else {
-            audio_running_ = true;
-            audio::set_origin(measured_origin_us_, latency);
-        }
-        audio::render(audio_buffer_.data(), frames);
-        return audio_buffer_.data();
+        const int64_t page = page_us();
+        sleep(next_wake(page + kBusySleepUs) - page, Sleep::poll);
     }
 
 private:
@@ -370,8 +367,10 @@ private:
         return static_cast<int64_t>((emscripten_get_now() - epoch_ms_) * 1000);
     }
 
-    void deliver() {
-        keep_stream_going();
+    // Renders the stream up to `stream_us` on the program's clock, then passes on the input that
+    // came.
+    void deliver(int64_t stream_us) {
+        render_until(stream_us);
         std::vector<Input>& queue = inputs();
         if (queue.empty()) return;
         std::vector<Input> pending;
@@ -408,24 +407,46 @@ private:
         timeline::pump();
     }
 
-    // Until the page may play sound (browsers wait for the first key or click), or when it never
-    // may, the stream is rendered and dropped in step with the clock, so that voices still end on
-    // time and a program waiting for one goes on.
-    void keep_stream_going() {
-        if (lumora_js_audio_running()) return;
-        if (audio_running_) {
-            audio_running_ = false;
-            silent_origin_us_ = page_us() - audio::rendered_frames() * 1000000 / audio::kSampleRate;
-        }
-        // Stamps follow the program's clock, which may lag the page's by kMaxLagUs.
-        audio::set_origin(silent_origin_us_, kMaxLagUs * audio::kSampleRate / 1000000);
-        int64_t target = (page_us() - silent_origin_us_) * audio::kSampleRate / 1000000;
-        int16_t chunk[4096];
+    // Renders the frames up to the one that plays at `us`. The page plays them once it may
+    // (browsers wait for the first key or click), else drops them: voices end on time either way.
+    void render_until(int64_t us) {
+        const int64_t target = audio::frame_at(us);
         for (int64_t done = audio::rendered_frames(); done < target;
              done = audio::rendered_frames()) {
-            int64_t n = std::min<int64_t>(target - done, 4096);
-            audio::render(chunk, static_cast<int>(n));
+            const size_t n = std::min<size_t>(static_cast<size_t>(target - done), kPlayChunk);
+            const size_t at = stream_.size();
+            stream_.resize(at + n);
+            audio::render(stream_.data() + at, static_cast<int>(n));
+            for (size_t i = at; i < at + n && stream_silent_; ++i) stream_silent_ = stream_[i] == 0;
+            if (stream_.size() >= kPlayChunk) play_stream();
         }
+    }
+
+    // While a voice plays the stream is rendered a millisecond at a time up to `us`; where the
+    // voice ends, the program's clock reads that moment, however late the page came back, as
+    // after a pause that ended late (see now_us), so that what the program does next keeps its
+    // place after the voice. True when the voice ended.
+    bool voice_ends_by(int64_t us) {
+        if (!audio::voice_active()) return false;
+        for (int64_t step = rendered_us() + 1000;; step += 1000) {
+            render_until(std::min(step, us));
+            if (!audio::voice_active()) {
+                set_lag(std::clamp<int64_t>(page_us() - rendered_us(), lag_us_, kMaxLagUs));
+                return true;
+            }
+            if (step >= us) return false;
+        }
+    }
+
+    // Where the stream's rendering stands on the program's clock.
+    static int64_t rendered_us() { return audio::rendered_frames() * 1000000 / audio::kSampleRate; }
+
+    // Sends what was rendered on to the audio thread.
+    void play_stream() {
+        if (stream_.empty()) return;
+        lumora_js_play(stream_.data(), static_cast<int>(stream_.size()), stream_silent_ ? 1 : 0);
+        stream_.clear();
+        stream_silent_ = true;
     }
 
     bool frame_pending() const {
@@ -459,17 +480,18 @@ private:
 
     // What a sleep is for. A pause the program asked for sleeps whole milliseconds only and
     // leaves the rest to the caller's next round, which yields without a timer; a poll rounds
-    // up. Input ends any sleep early; an audio callback ends only a voice wait's, as it may
-    // change the voice's status.
-    enum class Sleep { pause, poll, voice_wait };
+    // up. Input ends any sleep early.
+    enum class Sleep { pause, poll };
 
     // Yields to the browser for up to `us` microseconds.
     void sleep(int64_t us, Sleep kind) {
         // The program's last destructors may still ask for input: no yield from inside exit.
         if (exiting()) return;
+        play_stream();
+        if (!audio::silent()) us = std::min(us, kSoundingSleepUs);
         if (us < 0) us = 0;
         const int64_t ms = kind == Sleep::pause ? us / 1000 : (us + 999) / 1000;
-        lumora_js_sleep(static_cast<double>(ms), kind == Sleep::voice_wait ? 1 : 0);
+        lumora_js_sleep(static_cast<double>(ms));
         last_yield_us_ = page_us();
     }
 
@@ -480,27 +502,15 @@ private:
     int64_t next_frame_us_ = 0;
     int64_t last_yield_us_ = 0;
     std::vector<uint32_t> frame_;
-    std::vector<int16_t> audio_buffer_;
-    bool audio_running_ = false;
-    int64_t measured_origin_us_ = 0;  // as the audio callbacks tell it
+    std::vector<int16_t> stream_;  // rendered, not yet sent to the audio thread
+    bool stream_silent_ = true;
     int64_t lag_us_ = 0;
-    int64_t silent_origin_us_ = 0;
 };
-
-WebBackend* the_backend = nullptr;
 
 }  // namespace
 
 std::unique_ptr<Backend> make_web_backend() {
-    auto b = std::make_unique<WebBackend>();
-    the_backend = b.get();
-    return b;
+    return std::make_unique<WebBackend>();
 }
 
 }  // namespace host
-
-// Called by the page's audio callback for the next `frames` frames of the stream.
-extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* lumora_render_audio(int frames) {
-    if (!host::the_backend) return nullptr;
-    return host::the_backend->render(frames);
-}

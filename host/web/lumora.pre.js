@@ -26,7 +26,83 @@ var Lumora = (function () {
       removeRunDependency('lumora-data');
     });
   }
-  Module['preRun'] = [loadDataFiles];
+
+  // ---- Recordings. Every game is recorded to RECORD (page_boot.cpp); once it has ended the page
+  // may save that file. A recording the player opens is kept in the tab's session storage over a
+  // reload, and the program then replays it, as lumora --replay does, or says in its own words
+  // why it is none and plays a game of its own.
+  var RECORD = '/lumora.rec', REPLAYS = '/recordings', KEPT = 'lumora-replay';
+  var MOST_BYTES = 4 << 20;  // the most a tab's session storage surely holds of one
+  var replayPath = '', replayName = '';
+  function takeReplay() {
+    var kept = null;
+    try {
+      kept = sessionStorage.getItem(KEPT);
+      sessionStorage.removeItem(KEPT);
+    } catch (e) {}
+    try {
+      kept = JSON.parse(kept);
+    } catch (e) {
+      kept = null;
+    }
+    if (!kept || typeof kept.bytes !== 'string') return;
+    kept.name = fileName(kept.name);
+    var bytes = new Uint8Array(kept.bytes.length);
+    for (var i = 0; i < bytes.length; ++i) bytes[i] = kept.bytes.charCodeAt(i);
+    FS.mkdirTree(REPLAYS);
+    replayName = kept.name;
+    replayPath = REPLAYS.slice(1) + '/' + kept.name;
+    FS.writeFile('/' + replayPath, bytes);
+  }
+  Module['preRun'] = [loadDataFiles, takeReplay];
+
+  // A file name as the page may use it in its file system and show it: no folders, nothing
+  // unprintable, not too long.
+  function fileName(name) {
+    name = String(name || '').replace(/[\u0000-\u001f\u007f\/\\]/g, '_').slice(0, 100);
+    return name === '' || name === '.' || name === '..' ? 'recording' : name;
+  }
+
+  // Resolves to "" once the recording `file` (a File) is on its way to the program, else to the
+  // one line that says why it cannot go.
+  function openRecording(file) {
+    var name = fileName(file.name);
+    if (file.size > MOST_BYTES) {
+      return Promise.resolve("The recording '" + name + "' is larger than the page can open " +
+                             '(4 MiB); replay it with lumora --replay ' + name + '.');
+    }
+    return file.arrayBuffer().then(function (data) {
+      var bytes = new Uint8Array(data);
+      var text = '';
+      for (var i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      try {
+        sessionStorage.setItem(KEPT, JSON.stringify({name: name, bytes: text}));
+      } catch (e) {
+        return "The recording '" + name + "' does not fit in this tab's storage; replay it " +
+               'with lumora --replay ' + name + '.';
+      }
+      location.reload();
+      return '';
+    });
+  }
+
+  // The recording of the game just played, as {blob}, or {said} with the line that says
+  // why there is none.
+  function savedRecording() {
+    if (!runtimeExited) {
+      return {said: 'End the game first (its quit button): a recording is whole once the game has ended.'};
+    }
+    var bytes;
+    try {
+      bytes = FS.readFile(RECORD);
+    } catch (e) {
+      return {said: replayPath ? 'This game was the replay of a recording; it made none of its own.'
+                               : 'This game left no recording.'};
+    }
+    return {blob: new Blob([bytes], {type: 'text/plain'})};
+  }
 
   // ---- Yields. A sleep always starts from a message-channel task, so that the browser's
   // clamping of timers set from timers (to 4 ms after a few in a row) never lengthens a pause;
@@ -35,23 +111,24 @@ var Lumora = (function () {
   var hops = [];
   channel.port1.onmessage = function () { var f = hops.shift(); if (f) f(); };
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
-  var wakeUp = null, wakeOnAudio = false;
+  var wakeUp = null, woken = false;
 
-  // Input ends any sleep; the audio callback ends only one that waits on what audio changes (a
-  // voice's status), so that a game waiting for input is not run at every callback.
-  function sleep(ms, onAudio) {
+  // Input ends any sleep, also input that comes before the sleep's task has begun it.
+  function sleep(ms) {
+    woken = false;
     return new Promise(function (resolve) {
       hop(function () {
-        if (!(ms > 0)) { resolve(); return; }
+        if (woken || !(ms > 0)) { resolve(); return; }
         var timer = 0;
-        wakeOnAudio = !!onAudio;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
     });
   }
-  function wake() { if (wakeUp) wakeUp(); }
-  function audioPlayed() { if (wakeOnAudio) wake(); }
+  function wake() {
+    woken = true;
+    if (wakeUp) wakeUp();
+  }
 
   // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
   // whichever yield it ended in; it is no error.
@@ -99,11 +176,20 @@ var Lumora = (function () {
            !(a.matches && a.matches('button, input, select, textarea, a[href], [contenteditable]'));
   }
 
-  // ---- Audio: the machine's one stream, 48000 Hz mono, pulled by the audio callback. Browsers
-  // let a page sound only after a key or a click; until then the back end renders silently.
-  var RATE = 48000, BUFFER = 512;
-  var audio = null, lastCallback = -1e9;
-  var capture = null;  // an array of Int16Array chunks while a test records what was played
+  // ---- Audio: the machine's one stream, 48000 Hz mono, which the back end renders on the
+  // program's clock and hands over a stretch at a time; the audio thread plays it
+  // (lumora.worklet.js). Browsers let a page sound only after a key or a click; until then, and
+  // where the page may not run an AudioWorklet (a page served over plain http from elsewhere
+  // than this machine), the frames are dropped.
+  var RATE = 48000;
+  // After this long with nothing to play the output rests (the context is suspended), which
+  // costs the browser next to nothing; the next sound wakes it, and plays whole once the audio
+  // thread has its lead again (lumora.worklet.js).
+  var REST_AFTER_MS = 2000;
+  var audio = null, output = null, resting = false, resuming = false, lastSound = -1e9;
+  // A test records what the audio thread played, or what the program rendered (`rendered`, an
+  // array of chunks then).
+  var capturing = false, taking = [], rendered = null;
   function startAudio() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -113,34 +199,51 @@ var Lumora = (function () {
       } catch (e) {
         return;
       }
-      var node = audio.createScriptProcessor(BUFFER, 0, 1);
-      node.onaudioprocess = function (event) {
-        var out = event.outputBuffer.getChannelData(0);
-        if (ABORT || runtimeExited) { out.fill(0); return; }
-        lastCallback = performance.now();
-        var ptr = Module['_lumora_render_audio'](out.length);
-        if (!ptr) { out.fill(0); return; }
-        var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + out.length);
-        for (var i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
-        if (capture) capture.push(new Int16Array(samples));
-        audioPlayed();
-      };
-      node.connect(audio.destination);
+      if (!audio.audioWorklet) return;
+      audio.audioWorklet.addModule('lumora.worklet.js').then(function () {
+        output = new AudioWorkletNode(audio, 'lumora-output',
+                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+        output.port.onmessage = function (e) { var f = taking.shift(); if (f) f(e.data); };
+        output.connect(audio.destination);
+        if (capturing) output.port.postMessage('capture');
+      }).catch(function (e) { console.warn('Lumora plays no sound: ' + e); });
     }
-    if (audio.state !== 'running') audio.resume();
+    if (audio.state !== 'running' && !resting) audio.resume();
   }
   // (A touch lets the page sound only once it ends.)
   ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend', 'pointerup'].forEach(function (t) {
     document.addEventListener(t, startAudio, true);
   });
-  function audioRunning() {
-    return audio !== null && audio.state === 'running' && performance.now() - lastCallback < 250;
-  }
-  function audioLatencyFrames() {
-    // One buffer ahead of the callback that renders it, one more for its jitter, the lag the
-    // program's clock may have behind the page's (20 ms), and the context's own way out.
-    var extra = audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
-    return 2 * BUFFER + Math.round((0.02 + extra) * RATE);
+  function play(ptr, frames, silent) {
+    if (rendered) {
+      rendered.push(silent ? new Int16Array(frames) : HEAP16.slice(ptr >> 1, (ptr >> 1) + frames));
+    }
+    if (!output) return;
+    // What comes while the output resumes from a rest goes out too.
+    var open = audio.state === 'running' || resuming;
+    if (silent) {
+      if (resting || !open) return;
+      if (performance.now() - lastSound < REST_AFTER_MS) {
+        output.port.postMessage(frames);
+        return;
+      }
+      resting = true;
+      output.port.postMessage('rest');
+      audio.suspend();
+      return;
+    }
+    lastSound = performance.now();
+    if (resting) {
+      resting = false;
+      resuming = true;
+      audio.resume().then(function () { resuming = false; }, function () { resuming = false; });
+    } else if (!open) {
+      return;  // no sound allowed yet
+    }
+    var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames);
+    var out = new Float32Array(frames);
+    for (var i = 0; i < frames; ++i) out[i] = samples[i] / 32768;
+    output.port.postMessage(out, [out.buffer]);
   }
 
   // ?clock=SECONDS: where the system clock starts (whole seconds, digits only).
@@ -162,6 +265,10 @@ var Lumora = (function () {
 
   return {
     pageClock: pageClock,
+    replayPath: function () { return replayPath; },
+    replayName: function () { return replayName; },
+    openRecording: openRecording,
+    savedRecording: savedRecording,
     setEpoch: setEpoch,
     setLag: function (ms) { lag = ms; },
     setWaiting: setWaiting,
@@ -176,17 +283,34 @@ var Lumora = (function () {
     lastKeyState: lastKeyState,
     gameHasKeys: gameHasKeys,
     flushOutput: flushOutput,
-    audioRunning: audioRunning,
-    audioLatencyFrames: audioLatencyFrames,
-    // For tests: records every frame the audio callback plays from now on.
-    startCapture: function () { capture = []; },
+    play: play,
+    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
+    audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
+    // For tests: records every frame the audio thread plays from now on, or with `what`
+    // "rendered" every frame the program rendered (which a busy page's audio thread, running dry,
+    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops.
+    startCapture: function (what) {
+      if (what === 'rendered') {
+        rendered = [];
+        return;
+      }
+      capturing = true;
+      if (output) output.port.postMessage('capture');
+    },
     takeCapture: function () {
-      var chunks = capture || [], n = 0;
-      chunks.forEach(function (c) { n += c.length; });
-      var all = new Int16Array(n), at = 0;
-      chunks.forEach(function (c) { all.set(c, at); at += c.length; });
-      capture = [];
-      return all;
+      if (rendered) {
+        var n = 0, at = 0;
+        rendered.forEach(function (c) { n += c.length; });
+        var all = new Int16Array(n);
+        rendered.forEach(function (c) { all.set(c, at); at += c.length; });
+        rendered = null;
+        return Promise.resolve(all);
+      }
+      if (!output) return Promise.resolve(new Int16Array(0));
+      return new Promise(function (resolve) {
+        taking.push(resolve);
+        output.port.postMessage('take');
+      });
     },
   };
 })();

@@ -4,15 +4,38 @@
 // no command line; the game runs in the directory the page put the data files in. The page's
 // address may say where the system clock starts (index.html?clock=SECONDS, as --clock does
 // headless), so that a page draws the numbers a script run does.
+//
+// Every game on the page is recorded, as --record does, to a file the page offers to save once
+// the game has ended; a recording the player opened on the page (kept over the reload that
+// starts it) is replayed instead, as --replay does in the window.
 #include <emscripten.h>
+
+#include <cstdio>
+#include <string>
 
 #include "host/backend.h"
 #include "host/host.h"
+#include "host/recording.h"
 #include "host/web/web.h"
 
 // The clock's start in seconds from the page's address, or -1 when it gives none.
 EM_JS(double, lumora_js_page_clock, (), { return Lumora.pageClock(); });
-
+// Where the page put a recording the player opened, "" when none; whether it fits in `size`
+// bytes.
+EM_JS(int, lumora_js_replay_path, (char* path, int size), {
+    var p = Lumora.replayPath();
+    if (lengthBytesUTF8(p) + 1 > size) return 0;
+    stringToUTF8(p, path, size);
+    return 1;
+});
+// The file's own name, as messages give it.
+EM_JS(const char*, lumora_js_replay_name, (), {
+    var name = Lumora.replayName();
+    var size = lengthBytesUTF8(name) + 1;
+    var at = _malloc(size);
+    stringToUTF8(name, at, size);
+    return at;
+});
 namespace {
 
 __attribute__((constructor(101))) void boot() {
@@ -21,6 +44,16 @@ __attribute__((constructor(101))) void boot() {
     if (clock >= 0) {
         options.clock = static_cast<int64_t>(clock);
         options.clock_given = true;
+    }
+    // A file that is not a recording gets the native program's line, and a game of its own.
+    char replay[512];
+    std::string refused;
+    if (lumora_js_replay_path(replay, sizeof replay) && replay[0] != '\0' &&
+        host::recording::is_recording(replay, lumora_js_replay_name(), refused)) {
+        options.replay = replay;
+    } else {
+        if (!refused.empty()) std::fprintf(stderr, "%s\n", refused.c_str());
+        options.record = "lumora.rec";
     }
     host::set_window_backend(host::make_web_backend);
     host::configure(options);

@@ -2,8 +2,8 @@
 // The page in headless Chromium against the native headless runner: a real key and real mouse
 // clicks on the canvas play whole games; the canvas, read back through the palette, must show
 // what the native runner's screen dumps show for the same inputs at the same times and clock,
-// and the audio the page played must hold the same tones, to the millisecond, and the same
-// voices. Then the bad cases: data files missing or damaged on the server, a page from file://.
+// and the audio the page's program rendered must hold the same tones, to the millisecond, and
+// the same voices (what a busy page's audio thread made of it, the benchmarks measure). Then the bad cases: data files missing or damaged on the server, a page from file://.
 //   node tests/web/page_test.js NATIVE_BUILD WEB_BUILD [PATTERN]   (PATTERN: the cases to run)
 'use strict';
 const assert = require('assert');
@@ -11,7 +11,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
-const {launch, serveDir, within} = require('./browser');
+const {serveDir} = require('./browser');
+const {sleep, settled, clientPoint, wavSamples, runCases} = require('./page');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -57,21 +58,12 @@ function runNative(name, script, dataDir) {
   return {status: run.status, stdout: run.stdout, stderr: run.stderr, dumps, wav};
 }
 
-// The 16-bit samples of a WAV file the native runner wrote (mono, data chunk last).
-function wavSamples(wav) {
-  const at = wav.indexOf('data', 12, 'latin1');
-  const bytes = wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4));
-  return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
-}
-
 // The samples up to `ms` into the run.
 function until(samples, ms) {
   return samples.subarray(0, Math.min(samples.length, Math.round(ms * 48)));
 }
 
 // ---- The page --------------------------------------------------------------------------------
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Opens `url` in a fresh page that records, in the program's clock, every input it got.
 async function open(context, url) {
@@ -95,20 +87,6 @@ async function open(context, url) {
   });
   await page.goto(url);
   return page;
-}
-
-// Waits until the program waits for input with all it drew on the canvas, and has for `quiet` ms.
-async function settled(page, quiet = 400, limit = 30000) {
-  const start = Date.now();
-  for (;;) {
-    const ok = await page.evaluate((q) => {
-      const l = window.Module && Module.lumora;
-      return !!l && l.waitingSince() >= 0 && performance.now() - l.waitingSince() >= q;
-    }, quiet);
-    if (ok) return;
-    if (Date.now() - start > limit) throw new Error('the page never came to wait for input');
-    await sleep(50);
-  }
 }
 
 // The canvas as colour indices through the default palette (255: a colour not in it).
@@ -148,14 +126,6 @@ function assertScreen(what, canvas, dump) {
   }
   assert.ok(n === 0 || (x1 - x0 < 16 && y1 - y0 < 16),
             `${what}: ${n} pixels differ from the native screen, in (${x0},${y0})-(${x1},${y1})`);
-}
-
-// Client coordinates of the middle of screen pixel (x, y).
-async function clientPoint(page, x, y) {
-  return page.evaluate((sx, sy) => {
-    const c = document.getElementById('screen').getBoundingClientRect();
-    return {x: c.left + (sx + 0.5) * c.width / 640, y: c.top + (sy + 0.5) * c.height / 480};
-  }, x, y);
 }
 
 async function click(page, x, y) {
@@ -200,7 +170,7 @@ async function playGame(page, coins, quit) {
   await settled(page);
   marks.title = await now();
   const title = await canvasIndices(page);
-  await page.evaluate(() => Module.lumora.startCapture());
+  await page.evaluate(() => Module.lumora.startCapture('rendered'));
   await page.keyboard.press('Enter');
   await settled(page);
   for (const [x, y] of PICKS) await click(page, x, y);
@@ -214,7 +184,7 @@ async function playGame(page, coins, quit) {
   await settled(page, 600, 60000);
   marks.drawn = await now();
   const drawn = await canvasIndices(page);
-  const audio = await page.evaluate(() => Array.from(Module.lumora.takeCapture()));
+  const audio = await page.evaluate(() => Module.lumora.takeCapture().then((a) => Array.from(a)));
   let ended = null;
   if (quit) {
     await click(page, 428, 450).catch(() => {});
@@ -227,8 +197,9 @@ async function playGame(page, coins, quit) {
 
 // The page must play the same sounds as the native run, in the same order and at about the same
 // pitches, and voices as the same samples. How long each tone lasts on the page is printed, not
-// checked: the page's audio runs on the browser's own clock, and under load a tone there comes
-// out up to about 10 ms off its native length (see the closing lines of the output).
+// checked: this test stamps its input with the page's clock, not with the moments the page's
+// program took it, and a sound next to an input may come out a few ms otherwise natively;
+// recording_test.js compares the lengths with a native replay of the page's own recording.
 function assertAudio(what, pageAudio, nativeAudio) {
   const got = segments(pageAudio), want = segments(nativeAudio);
   const off = got.map((g, i) => (i < want.length ? (g.frames - want[i].frames) / 48 : 0));
@@ -311,34 +282,4 @@ test('a page opened from file:// says to serve it', async (context) => {
   assert.match(text, /must be served/);
 });
 
-(async () => {
-  const server = await serveDir(site);
-  const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
-  const chosen = cases.filter((c) => !only || only.test(c.name));
-  let failed = 0;
-  try {
-    for (const c of chosen) {
-      const started = Date.now();
-      // Each case in a browser of its own: nothing shared, and a browser that fails takes one
-      // case with it.
-      // A case that hangs fails by itself after three minutes (a whole game takes one).
-      let browser = null;
-      try {
-        await within(180000, 'it did not end', (async () => {
-          browser = await launch();
-          await c.body(await browser.createBrowserContext(), server.url);
-        })());
-        console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
-      } catch (e) {
-        ++failed;
-        console.log(`FAIL  ${c.name}\n      ${e.message}`);
-      }
-      if (browser) await browser.close();
-    }
-  } finally {
-    await server.close();
-    fs.rmSync(tmp, {recursive: true, force: true});
-  }
-  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
-  process.exit(failed ? 1 : 0);
-})();
+runCases(cases, site, process.argv[4], () => fs.rmSync(tmp, {recursive: true, force: true}));

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
-# tests/golden/; then the page plays in headless Chromium (page_test.js), and on a phone, at every
-# size of screen, installed and offline (phone_test.js).
+# tests/golden/; then the page plays in headless Chromium (page_test.js), on a phone, at every
+# size of screen, installed and offline (phone_test.js), and saves and opens recordings
+# (recording_test.js).
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,4 +67,13 @@ fi
 
 node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
+# Recordings on the page and its pace; one of them made in a real window.
+recording=$out/window.rec
+made=0
+"$here/window_recording.sh" "$native" "$recording" || made=$?
+if [ "$made" != 0 ]; then
+  [ "$made" = 77 ] || { echo "FAIL  no recording could be made in a window (above)"; status=1; }
+  recording=-
+fi
+node "$here/recording_test.js" "$native" "$web" "$recording" || status=1
 exit $status
