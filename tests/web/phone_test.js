@@ -275,18 +275,22 @@ async function deviceBlocks(page, ratio) {
     if ((b & 0x83) !== 0x81) return null;
     return {x: r | ((b >> 4) & 3) << 8, y: g | ((b >> 2) & 3) << 8};
   };
-  // The picture's device pixels, from the middle row and column outwards.
+  // The picture's device pixels, from the middle row and column outwards. Only what lies within
+  // a few device pixels of the canvas counts: a button's text below or beside it may happen to
+  // have a colour of the pattern.
   const midY = Math.round((rect.top + rect.height / 2) * ratio);
   const midX = Math.round((rect.left + rect.width / 2) * ratio);
+  const from = (v) => Math.max(0, Math.floor(v * ratio) - 2);
+  const to = (v, most) => Math.min(most, Math.ceil(v * ratio) + 2);
   const columns = [], rows = [];
   let left = -1, top = -1;
-  for (let x = 0; x < shot.width; ++x) {
+  for (let x = from(rect.left); x < to(rect.left + rect.width, shot.width); ++x) {
     const p = at(x, midY);
     if (!p) continue;
     if (left < 0) left = x;
     columns.push(p.x);
   }
-  for (let y = 0; y < shot.height; ++y) {
+  for (let y = from(rect.top); y < to(rect.top + rect.height, shot.height); ++y) {
     const p = at(midX, y);
     if (!p) continue;
     if (top < 0) top = y;
