@@ -54,7 +54,8 @@ var Lumora = (function () {
     replayPath = REPLAYS.slice(1) + '/' + kept.name;
     FS.writeFile('/' + replayPath, bytes);
   }
-  Module['preRun'] = [loadDataFiles, takeReplay];
+  // (After the page's own: it starts listening to the program's words there.)
+  Module['preRun'] = [].concat(Module['preRun'] || [], [loadDataFiles, takeReplay]);
 
   // A file name as the page may use it in its file system and show it: no folders, nothing
   // unprintable, not too long.
