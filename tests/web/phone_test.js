@@ -8,10 +8,11 @@
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const {spawnSync} = require('child_process');
-const {launch, serveDir, within} = require('./browser');
+const {serveDir} = require('./browser');
+const {CLOCK, DESKTOP, sleep, builds, openNoting: open, settled, now, clientPoint, click, playDraw,
+       canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
 const png = require('./png');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -19,27 +20,11 @@ if (!nativeBuild || !webBuild) {
   console.error('usage: node tests/web/phone_test.js NATIVE_BUILD WEB_BUILD [PATTERN]');
   process.exit(2);
 }
-const native = path.join(nativeBuild, 'game', 'lumora');
-const site = path.join(webBuild, 'site');
+const {site, tmp, siteVariant, runNative} = builds(nativeBuild, webBuild, 'lumora-phone-test-');
 const source = path.join(__dirname, '..', '..');
-const CLOCK = 4242;
-const DATA = ['KENO.DAT', 'KNODATA1.DAT', 'KNODATA2.DAT', 'KNODATA3.DAT', 'KNODATA4.DAT',
-              'CT-VOICE.DRV'];
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
-const DESKTOP = {width: 1300, height: 1040};
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-phone-test-'));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- Sites and native runs -------------------------------------------------------------------
-
-// A copy of the site changed by `edit(dir)`.
-function siteVariant(name, edit) {
-  const dir = path.join(tmp, name);
-  fs.mkdirSync(dir);
-  for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(dir, f));
-  edit(dir);
-  return dir;
-}
 
 // The service worker of `dir` written anew for its files, as the build writes it.
 function newWorker(dir) {
@@ -48,24 +33,6 @@ function newWorker(dir) {
                                   `-DOUTPUT=${dir}/sw.js`, `-DFILES=${files.join(';')}`, '-P',
                                   `${source}/host/web/site_version.cmake`], {encoding: 'utf8'});
   assert.strictEqual(run.status, 0, run.stderr);
-}
-
-// The native headless runner on `script` with the data files of `dataDir`: its status, output,
-// error stream and dumps (by name).
-function runNative(name, script, dataDir) {
-  const dir = path.join(tmp, 'native-' + name);
-  fs.mkdirSync(dir);
-  for (const f of DATA) {
-    if (fs.existsSync(path.join(dataDir, f))) fs.copyFileSync(path.join(dataDir, f), path.join(dir, f));
-  }
-  fs.writeFileSync(path.join(dir, 'script.txt'), script);
-  const run = spawnSync(native, ['--headless', '--data', '.', '--script', 'script.txt', '--clock',
-                                 String(CLOCK)], {cwd: dir, encoding: 'utf8'});
-  const dumps = {};
-  for (const f of fs.readdirSync(dir)) {
-    if (f.endsWith('.dump')) dumps[f.slice(0, -5)] = fs.readFileSync(path.join(dir, f));
-  }
-  return {status: run.status, stdout: run.stdout, stderr: run.stderr, dumps};
 }
 
 // What a terminal shows last of a stream: the lines after its last empty one.
@@ -77,141 +44,10 @@ function lastMessage(text) {
 
 // ---- The page --------------------------------------------------------------------------------
 
-// Opens `url` in a new page of `context` with `viewport`, recording in the program's clock every
-// input it got: touches (the finger's first point), mouse buttons and moves, keys.
-async function open(context, url, viewport) {
-  const page = await context.newPage();
-  await page.setViewport(viewport);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.errors = errors;
-  await page.evaluateOnNewDocument(() => {
-    window.__inputs = [];
-    const note = (e) => {
-      const l = window.Module && Module.lumora;
-      if (!l) return;
-      const point = e.changedTouches ? e.changedTouches[0] : e;
-      const c = document.getElementById('screen').getBoundingClientRect();
-      const at = (v, from, size, n) =>
-        Math.min(n - 1, Math.max(0, Math.floor((Math.trunc(v) - from) * n / size)));
-      window.__inputs.push({type: e.type, t: l.now(), key: e.key,
-                            x: at(point.clientX, c.left, c.width, 640),
-                            y: at(point.clientY, c.top, c.height, 480)});
-    };
-    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel', 'mousedown',
-                        'mouseup', 'mousemove', 'keydown'])
-      document.addEventListener(type, note, true);
-  });
-  await page.goto(url);
-  return page;
-}
-
-// Waits until the program waits for input with all it drew on the canvas, and has for `quiet` ms.
-async function settled(page, quiet = 400, limit = 30000) {
-  const start = Date.now();
-  for (;;) {
-    const ok = await page.evaluate((q) => {
-      const l = window.Module && Module.lumora;
-      return !!l && l.waitingSince() >= 0 && performance.now() - l.waitingSince() >= q;
-    }, quiet).catch(() => false);  // a page that reloads itself answers on its next document
-    if (ok) return;
-    if (Date.now() - start > limit) throw new Error('the page never came to wait for input');
-    await sleep(50);
-  }
-}
-
-// The canvas as colour indices through the default palette (255: a colour not in it).
-async function canvasIndices(page) {
-  const rgba = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
-  });
-  const ega = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
-  const index = new Map();
-  ega.forEach((e, i) => {
-    const ch = (p, s) => 0x55 * (2 * ((e >> p) & 1) + ((e >> s) & 1));
-    index.set((ch(2, 5) << 16) | (ch(1, 4) << 8) | ch(0, 3), i);
-  });
-  const out = new Uint8Array(640 * 480);
-  for (let i = 0; i < out.length; ++i) {
-    const key = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
-    out[i] = index.has(key) ? index.get(key) : 255;
-  }
-  return out;
-}
-
-// The canvas must equal the dump but for the pointer, which the page draws and a dump never
-// holds: every pixel that differs lies in one 16 x 16 square.
-function assertScreen(what, canvas, dump) {
-  assert.ok(dump && dump.length === 640 * 480, `${what}: no native dump`);
-  let x0 = 640, y0 = 480, x1 = -1, y1 = -1, n = 0;
-  for (let i = 0; i < dump.length; ++i) {
-    if (canvas[i] === dump[i]) continue;
-    const x = i % 640, y = Math.floor(i / 640);
-    x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
-    ++n;
-  }
-  assert.ok(n === 0 || (x1 - x0 < 16 && y1 - y0 < 16),
-            `${what}: ${n} pixels differ from the native screen, in (${x0},${y0})-(${x1},${y1})`);
-}
-
-// Whole client coordinates of the middle of screen pixel (x, y).
-async function clientPoint(page, x, y) {
-  return page.evaluate((sx, sy) => {
-    const c = document.getElementById('screen').getBoundingClientRect();
-    return {x: Math.round(c.left + (sx + 0.5) * c.width / 640),
-            y: Math.round(c.top + (sy + 0.5) * c.height / 480)};
-  }, x, y);
-}
-
 async function tap(page, x, y, quiet = 150) {
   const p = await clientPoint(page, x, y);
   await page.touchscreen.tap(p.x, p.y);
   await settled(page, quiet);
-}
-
-const now = (page) => page.evaluate(() => Module.lumora.now());
-
-// Waits until the program's clock is `from` to `to` ms into a second, so that an input that
-// makes the game read the clock gives the same second in both runs.
-async function midSecond(page, from, to) {
-  for (;;) {
-    const ms = (await now(page)) % 1000;
-    if (ms >= from && ms <= to) return;
-    await sleep(Math.max(5, (from - ms + 1000) % 1000 - 20));
-  }
-}
-
-// The native script for what the page got, with a dump at each mark. Touches are the left
-// button, but for those in `keys` (their touchstart's index among the touches), which were Enter.
-function scriptOf(inputs, marks, keys = new Set()) {
-  const events = [];
-  let touch = -1, key = false;
-  for (const e of inputs) {
-    const t = Math.max(0, Math.round(e.t));
-    if (e.type === 'touchstart') {
-      key = keys.has(++touch);
-      if (key) events.push([t, 'key 13']);
-      else events.push([t, `move ${e.x} ${e.y}`], [t, `down ${e.x} ${e.y}`]);
-    } else if (e.type === 'touchmove') {
-      if (!key) events.push([t, `move ${e.x} ${e.y}`]);
-    } else if (e.type === 'touchend' || e.type === 'touchcancel') {
-      if (!key) events.push([t, `up ${e.x} ${e.y}`]);
-    } else if (e.type === 'mousemove') {
-      events.push([t, `move ${e.x} ${e.y}`]);
-    } else if (e.type === 'mousedown') {
-      events.push([t, `down ${e.x} ${e.y}`]);
-    } else if (e.type === 'mouseup') {
-      events.push([t, `up ${e.x} ${e.y}`]);
-    } else if (e.key === 'Enter') {
-      events.push([t, 'key 13']);
-    } else {
-      throw new Error('unexpected input ' + e.type + ' ' + e.key);
-    }
-  }
-  for (const [name, t] of Object.entries(marks)) events.push([Math.round(t), `dump ${name}.dump`]);
-  events.sort((a, b) => a[0] - b[0]);
-  return ['0 wait', ...events.map(([t, text]) => `${t} ${text}`)].join('\n') + '\n';
 }
 
 const PICKS = [[292, 27], [73, 69], [204, 111], [116, 153], [29, 195], [336, 195]];
@@ -232,11 +68,7 @@ async function tapGame(page) {
   for (const [x, y] of PICKS) await tap(page, x, y);
   for (let i = 0; i < 2; ++i) await tap(page, 128, 450);
   await mark('picked');
-  await midSecond(page, 100, 400);
-  const p = await clientPoint(page, 28, 450);
-  await page.touchscreen.tap(p.x, p.y);
-  await sleep(3000);
-  await settled(page, 600, 60000);
+  await playDraw(page, 'tap');
   await mark('drawn');
   return {marks, screens, inputs: await page.evaluate(() => window.__inputs)};
 }
@@ -542,19 +374,9 @@ test('offline: after one visit the page starts and a game plays with the server 
   const title = await canvasIndices(page);
   await page.keyboard.press('Enter');
   await settled(page);
-  for (const [x, y] of PICKS.slice(0, 3)) {
-    const p = await clientPoint(page, x, y);
-    await page.mouse.click(p.x, p.y);
-    await settled(page, 150);
-  }
-  const coin = await clientPoint(page, 128, 450);
-  await page.mouse.click(coin.x, coin.y);
-  await settled(page, 150);
-  await midSecond(page, 100, 400);
-  const play = await clientPoint(page, 28, 450);
-  await page.mouse.click(play.x, play.y);
-  await sleep(3000);
-  await settled(page, 600, 60000);
+  for (const [x, y] of PICKS.slice(0, 3)) await click(page, x, y);
+  await click(page, 128, 450);
+  await playDraw(page, 'click');
   marks.drawn = await now(page);
   const drawn = await canvasIndices(page);
   assert.deepStrictEqual(await message(page), {text: '', error: false});
@@ -704,33 +526,4 @@ test('words: the picture has a name, the status a live region, and no JavaScript
   assert.match(shown, /^Lumora needs JavaScript/);
 });
 
-(async () => {
-  const server = await serveDir(site);
-  const only = process.argv[4] ? new RegExp(process.argv[4]) : null;
-  const chosen = cases.filter((c) => !only || only.test(c.name));
-  let failed = 0;
-  try {
-    for (const c of chosen) {
-      const started = Date.now();
-      // Each case in a browser of its own, so that no service worker or cache carries over; one
-      // that hangs fails by itself after three minutes.
-      let browser = null;
-      try {
-        await within(180000, 'it did not end', (async () => {
-          browser = await launch();
-          await c.body(await browser.createBrowserContext(), server.url, browser);
-        })());
-        console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
-      } catch (e) {
-        ++failed;
-        console.log(`FAIL  ${c.name}\n      ${e.message}`);
-      }
-      if (browser) await browser.close();
-    }
-  } finally {
-    await server.close();
-    fs.rmSync(tmp, {recursive: true, force: true});
-  }
-  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
-  process.exit(failed ? 1 : 0);
-})();
+runCases(cases, site, process.argv[4], () => fs.rmSync(tmp, {recursive: true, force: true}));
