@@ -161,9 +161,15 @@ async function click(page, x, y) {
 async function playDraw(page, how) {
   await midSecond(page, 100, 400);
   const p = await clientPoint(page, 28, 450);
+  const before = await page.evaluate(() => Module.lumora.waitingSince());
   if (how === 'tap') await page.touchscreen.tap(p.x, p.y);
   else await page.mouse.click(p.x, p.y);
-  await sleep(3000);
+  // The program has taken the press once it has left the wait it was in.
+  const start = Date.now();
+  while ((await page.evaluate(() => Module.lumora.waitingSince())) === before) {
+    if (Date.now() - start > 60000) throw new Error('the program never took the press on PLAY');
+    await sleep(50);
+  }
   await settled(page, 600, 60000);
 }
 
