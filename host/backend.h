@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+
+#include "host/host.h"
 
 namespace host {
 
@@ -37,6 +40,10 @@ public:
     // browser yields for a moment, so that its audio, which clears the word, can run; elsewhere
     // the driver's side runs by itself and nothing needs doing.
     virtual void busy_read() {}
+
+    // Says a phrase for a player who cannot see the screen (host.h, say); never blocks. A back
+    // end without speech ignores it.
+    virtual void say(SayKind /*kind*/, std::string_view /*text*/) {}
 };
 
 // The back end chosen by configure().

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "formats/ega_palette.h"
 
@@ -39,6 +40,7 @@ struct Options {
     std::string data;          // --data DIR: run in DIR, load the data files from there
     std::string record;        // --record FILE: write what the player does as a recording (window)
     std::string replay;        // --replay FILE: play a recording (its script and its clock)
+    bool speak = false;        // --speak: say what the game shows (headless: `say` lines in the log)
     // The window's icon, window_icon_size squared colour indices of the default palette (the
     // program's boot gives window_icon.h's); none leaves it to the desktop.
     const uint8_t* window_icon = nullptr;
@@ -162,5 +164,27 @@ void int33(Registers& regs);
 // Inside an event handler called by the driver: the registers the driver called it with
 // (AX condition bits, BX buttons, CX column, DX row, SI vertical and DI horizontal mickeys).
 const Registers& handler_registers();
+
+// ---- Speech -----------------------------------------------------------------------------------
+
+// What a player who cannot see the screen is told: short phrases about what the game shows, made
+// as it changes by whatever observes the game beside it. The back end says them its own way: the
+// headless runner logs `T say TEXT` with --speak, the window speaks them through Speech
+// Dispatcher, the page puts them in its live region. Saying never waits for the words to be
+// spoken, and changes nothing the game sees.
+//
+// A phrase's kind: a new phrase makes a stale one of the same kind worthless, so a back end that
+// cannot say everything in time drops or interrupts the older phrase of that kind, never queues
+// the new one behind it.
+enum class SayKind {
+    Screen,   // what screen is up, and its prompt (title, board, the game's end)
+    Cursor,   // where the keyboard cursor stands
+    Pick,     // a pick, a give-back, a refused pick, erase
+    Bet,      // coins in, credits
+    Draw,     // PLAY, each drawn number as it is marked
+    Result,   // the draw's end: hits, win, credits
+    Reading,  // what the player asked to hear: the payoff chart, the whole state, a key's help
+};
+void say(SayKind kind, std::string_view text);
 
 }  // namespace host

@@ -301,6 +301,10 @@ Backend& backend() {
     return *m.backend;
 }
 
+void say(SayKind kind, std::string_view text) {
+    backend().say(kind, text);
+}
+
 uint16_t DriverWord::read() const {
     if (value_.load() == 0) return 0;
     backend().busy_read();
