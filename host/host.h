@@ -4,8 +4,8 @@
 //
 // It models the PC the game was written for: VGA video memory with 16 palette registers, a DOS
 // keyboard buffer, the int 33h mouse driver, the PC speaker, a sound card with its voice driver,
-// the clock, and DOS far memory. Two back ends fulfil it: a real SDL2 window with audio, and a
-// headless one on a virtual clock driven by a script (see `lumora --help`).
+// the clock, and DOS far memory. Three back ends fulfil it: a real SDL2 window with audio, a
+// browser page, and a headless one on a virtual clock driven by a script (see `lumora --help`).
 //
 // Rules every service keeps:
 // - Nothing here ever calls up into the game, except the mouse driver calling the event handler

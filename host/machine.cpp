@@ -24,7 +24,6 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/frame.h"
-#include "host/headless/headless.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
@@ -50,7 +49,6 @@ struct Machine {
     uint64_t inputs_taken = 0;
     uint64_t queries = 0;  // input queries that found nothing
     std::unique_ptr<Backend> backend;
-    BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
     bool output_failed = false;
@@ -249,15 +247,11 @@ void configure(const Options& options) {
 
     m.backend.reset();
     timeline::reset(options.headless, origin_ms, zone_s);
-    if (options.headless) {
-        audio::set_origin(0, 0);
-        m.backend = make_headless_backend();  // loads and checks the script
-    } else if (m.make_window_backend) {
-        m.backend = m.make_window_backend();
-        if (!options.replay.empty()) timeline::replay(recording::loaded().events);
-    } else {
-        fail_start("lumora: this build has no window; run it with --headless");
-    }
+    BackendMaker make = backend_maker(options.headless);
+    if (!make) fail_start("lumora: this build has no window; run it with --headless");
+    if (options.headless) audio::set_origin(0, 0);
+    m.backend = make();  // headless: loads and checks the script
+    if (!options.headless && !options.replay.empty()) timeline::replay(recording::loaded().events);
 
     // Each says what went wrong itself.
     if (!options.log.empty() && !event_log::open(options.log)) end_run(2, false);
@@ -283,10 +277,6 @@ void configure(const Options& options) {
 
 const Options& options() {
     return machine().options;
-}
-
-void set_window_backend(BackendMaker make) {
-    machine().make_window_backend = make;
 }
 
 Backend& backend() {

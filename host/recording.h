@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::recording {
 

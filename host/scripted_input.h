@@ -4,7 +4,7 @@
 // use it.
 #pragma once
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::scripted_input {
 

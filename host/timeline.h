@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::timeline {
 

@@ -17,7 +17,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/headless/headless.h"
-#include "host/headless/script.h"
+#include "host/script.h"
 #include "host/recording.h"
 #include "host/scripted_input.h"
 #include "host/signals.h"
