@@ -40,7 +40,7 @@ struct Options {
     std::string data;          // --data DIR: run in DIR, load the data files from there
     std::string record;        // --record FILE: write what the player does as a recording (window)
     std::string replay;        // --replay FILE: play a recording (its script and its clock)
-    bool speak = false;        // --speak: say what the game shows (headless: `say` lines in the log)
+    bool speak = false;        // --speak: say what the game shows (headless: `say` log lines)
     // The window's icon, window_icon_size squared colour indices of the default palette (the
     // program's boot gives window_icon.h's); none leaves it to the desktop.
     const uint8_t* window_icon = nullptr;
