@@ -107,8 +107,9 @@ run "$pictures" screens KENO.DAT screens/new
 run "$pictures" check KENO.DAT
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "KENO.DAT: ok" ] || fail "check: status $status, said '$(cat out.txt)'"
 
-# Standard output that cannot take what a program prints is one line on the error stream and
-# status 8, in every program and for everything it prints; closed from the start, the same. A
+# Standard output that cannot take what a program prints is one line on the error stream, which
+# says why, and status 8, in every program and for everything it prints; closed from the start,
+# the same. A
 # program that prints nothing has lost nothing.
 unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
     local name out
@@ -117,8 +118,10 @@ unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
         if [ "$out" = closed ]; then "$@" >&- 2>err.txt; else "$@" >"$out" 2>err.txt; fi
         status=$?
         [ "$status" = 8 ] || fail "$name ${*:2} >$out: status $status, expected 8"
-        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output(: [A-Za-z ]+)?; " err.txt ||
-            fail "$name ${*:2} >$out: expected one line saying so, got: $(cat err.txt)"
+        why=': No space left on device'
+        [ "$out" = closed ] && why='(: Bad file descriptor)?'
+        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output$why; " err.txt ||
+            fail "$name ${*:2} >$out: expected one line saying so and why, got: $(cat err.txt)"
     done
 }
 for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do
