@@ -177,8 +177,8 @@ TEST(StartUp, TheLogOnStandardOutputComesFirstButWhereStartUpEndsEarly) {
     };
     for (const Case& c : cases) {
         test_support::write_file(c.dir + "/script.txt", title_key);
-        std::vector<std::string> args{LUMORA_EXE, "--headless", "--data",  c.dir,
-                                      "--script", c.dir + "/script.txt", "--log", "-"};
+        std::vector<std::string> args{LUMORA_EXE, "--headless",          "--data", c.dir,
+                                      "--script", c.dir + "/script.txt", "--log",  "-"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const test_support::Ended r = test_support::run(args, {}, 300);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
