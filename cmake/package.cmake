@@ -38,16 +38,16 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 string(REPLACE " -- ${lumora_placeholder_maintainer}  " " -- ${LUMORA_PACKAGE_MAINTAINER}  "
        entries "${entries}")
 set(old "")
-if(EXISTS ${CMAKE_BINARY_DIR}/changelog)
-  file(READ ${CMAKE_BINARY_DIR}/changelog old)
+if(EXISTS ${CMAKE_BINARY_DIR}/package-changelog)
+  file(READ ${CMAKE_BINARY_DIR}/package-changelog old)
 endif()
 if(NOT old STREQUAL entries)
-  file(WRITE ${CMAKE_BINARY_DIR}/changelog "${entries}")
+  file(WRITE ${CMAKE_BINARY_DIR}/package-changelog "${entries}")
 endif()
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
-  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/changelog > ${changelog}
-  DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/package-changelog > ${changelog}
+  DEPENDS ${CMAKE_BINARY_DIR}/package-changelog)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 add_dependencies(game changelog)
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
