@@ -17,6 +17,8 @@
 #include "host/host.h"
 #include "runner.h"
 #include "screen.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -156,6 +158,33 @@ TEST(StartUp, NoMouseEndsWithItsMessageAndStatusThree) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "Mouse Required for Lumora\n");
     EXPECT_EQ(r.err, "Abnormal program termination\n");
+}
+
+// With --log -, the log and the game's text share standard output: the game's text comes after
+// the log, but for the ends of start-up that put it out first (the abort with no mouse; a
+// missing KENO.DAT after "Sound Blaster not detected.", which has no line end of its own).
+TEST(StartUp, TheLogOnStandardOutputComesFirstButWhereStartUpEndsEarly) {
+    struct Case {
+        const char* name;
+        std::string dir;
+        std::vector<std::string> extra;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a game on the speaker", speaker_dir(), {}, 90, "100 end\n\nSound Blaster not detected."},
+        {"no mouse", card_dir(), {"--no-mouse"}, 3, "Mouse Required for Lumora\n100 exit 3\n"},
+        {"no KENO.DAT", data_dir({}), {}, 4, "\nSound Blaster not detected.0 exit 4\n"},
+    };
+    for (const Case& c : cases) {
+        test_support::write_file(c.dir + "/script.txt", title_key);
+        std::vector<std::string> args{LUMORA_EXE, "--headless",          "--data", c.dir,
+                                      "--script", c.dir + "/script.txt", "--log",  "-"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const test_support::Ended r = test_support::run(args, {}, 300);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
 }
 
 TEST(StartUp, AMissingVoiceFileEndsBeforeGraphicsWithStatusOne) {

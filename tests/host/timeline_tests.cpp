@@ -196,7 +196,9 @@ std::vector<std::pair<long long, std::string>> tones_in_window(
     window.log = log.path();
     host::configure(window);
     program();
-    host::configure(host::Options{.headless = true});  // closes the log
+    host::Options headless;
+    headless.headless = true;
+    host::configure(headless);  // closes the log
     host::set_window_backend(nullptr);
     return tones_logged(log.path());
 }
