@@ -249,9 +249,10 @@ test('phone: pinches, swipes and long presses on the picture neither zoom nor sc
   assert.deepStrictEqual(page.errors, []);
 });
 
-// The picture at every size of window: inside it, covered by nothing, as large as the room
-// beside or below the page's bar allows, every game pixel a block of n or n + 1 device pixels
-// (or averaged down where the room is smaller than 640 x 480 device pixels). `width` is the
+// The picture at every size of window: inside it, in the middle of its room (within a CSS
+// pixel), covered by nothing, as large as the room beside or below the page's bar allows, every
+// game pixel a block of n or n + 1 device pixels (or averaged down where the room is smaller than
+// 640 x 480 device pixels). `width` is the
 // picture's width in device pixels, `bar` where the bar lies.
 const SCREENS = [
   {width: 320, height: 480, picture: 320, bar: 'below'},
@@ -288,13 +289,17 @@ for (const screen of SCREENS) {
       const controls = Array.from(document.querySelectorAll('#bar button, #bar p'))
         .filter((e) => e.getClientRects().length)
         .map((e) => ({id: e.id, ...box(e)}));
-      return {canvas: c, controls, over, smooth: canvas.classList.contains('smooth'),
-              view: {width: innerWidth, height: innerHeight}};
+      return {canvas: c, room: box(document.getElementById('stage')), controls, over,
+              smooth: canvas.classList.contains('smooth'), view: {width: innerWidth, height: innerHeight}};
     });
     const c = layout.canvas;
     const inside = (r) => r.left >= -0.01 && r.top >= -0.01 && r.right <= layout.view.width + 0.01 &&
                           r.bottom <= layout.view.height + 0.01;
     assert.ok(inside(c), `the picture ${JSON.stringify(c)} is not inside the window`);
+    const middle = (r) => [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+    const [cx, cy] = middle(c), [rx, ry] = middle(layout.room);
+    assert.ok(Math.abs(cx - rx) <= 1 && Math.abs(cy - ry) <= 1,
+              `the picture ${JSON.stringify(c)} is not in the middle of its room ${JSON.stringify(layout.room)}`);
     assert.deepStrictEqual(layout.over, [], 'something lies over the picture');
     for (const control of layout.controls) {
       assert.ok(inside(control), `${control.id} ${JSON.stringify(control)} is not inside the window`);
