@@ -194,6 +194,17 @@ async function gestures(page, c) {
   });
   const viewport = () => page.evaluate(() => ({scale: visualViewport.scale, x: visualViewport.pageLeft,
                                                 y: visualViewport.pageTop, scrolled: scrollX + scrollY}));
+  // The viewport once a gesture has had its effect: the same in two looks 100 ms apart.
+  const steady = async () => {
+    let last = await viewport();
+    for (let i = 0; i < 50; ++i) {
+      await sleep(100);
+      const next = await viewport();
+      if (JSON.stringify(next) === JSON.stringify(last)) break;
+      last = next;
+    }
+    return last;
+  };
   const touch = (type, points) => client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
   const drag = async (points) => {
     await touch('touchStart', points(0));
@@ -205,9 +216,9 @@ async function gestures(page, c) {
     await sleep(300);
   };
   await drag((f) => [{x: c.x - 15 - 80 * f, y: c.y, id: 0}, {x: c.x + 15 + 80 * f, y: c.y, id: 1}]);
-  const pinched = await viewport();
+  const pinched = await steady();
   await drag((f) => [{x: c.x + 50 - 100 * f, y: c.y + 100 - 200 * f, id: 0}]);
-  const swiped = await viewport();
+  const swiped = await steady();
   await touch('touchStart', [{x: c.x, y: c.y, id: 0}]);
   await sleep(1200);
   await touch('touchEnd', []);
