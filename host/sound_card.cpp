@@ -70,7 +70,7 @@ void play(const void* data) {
     const auto* p = static_cast<const uint8_t*>(data);
     const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
-    int64_t now = b.now_us();
+    int64_t now = timeline::sound_us(true);
     event_log::write(now, "voice start " + std::to_string(v.frames) + " " + std::to_string(v.rate));
     audio::play_voice(audio::frame_at(now), v.voice);
     // Where the voice ends on the program's clock, counted from the frame it starts at there
