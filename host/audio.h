@@ -36,8 +36,8 @@ void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames);
 // longer than the latency: each played from the first frame still to come, later than the
 // program timed it (a tone's changes move with its start, so that it keeps its length).
 struct Lateness {
-    int64_t sounds = 0;      // how many came late
-    int64_t most_frames = 0; // the most frames one came after its frame
+    int64_t sounds = 0;       // how many came late
+    int64_t most_frames = 0;  // the most frames one came after its frame
 };
 Lateness lateness();
 

@@ -41,7 +41,7 @@ struct Recorder {
     bool replaying = false;
     std::string path;
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
     std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
     End end;
     bool end_sounds_given = false;
@@ -249,7 +249,7 @@ namespace {
 // What reading a recording gives: its input, the screen checks by script line, its end.
 struct Read {
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
     std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
     End end;
     bool end_sounds_given = false;
@@ -404,8 +404,8 @@ bool check_end(Recorder& r) {
 void check(const script::Event& input) {
     Recorder& r = recorder();
     if (!r.replaying) return;
-    const std::string where =
-        "at line " + std::to_string(input.line) + " (" + std::to_string(input.ms) + " ms): ";
+    const std::string where = "at line " + std::to_string(input.line) + " (" +
+                              std::to_string(input.ms) + " ms): ";
     auto it = r.checks.find(input.line);
     if (it != r.checks.end() && it->second != screen_check())
         diverged(r, where + "the screen is not the one recorded");

@@ -72,8 +72,8 @@ void play(const void* data) {
     const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
     int64_t now = timeline::sound_us(true);
-    const std::string event =
-        "voice start " + std::to_string(v.frames) + " " + std::to_string(v.rate);
+    const std::string event = "voice start " + std::to_string(v.frames) + " " +
+                              std::to_string(v.rate);
     event_log::write(now, event);
     recording::sound(timeline::now_us() / 1000, event);
     audio::play_voice(audio::frame_at(now), v.voice);

@@ -196,7 +196,8 @@ TEST_F(Recording, ARecordingThatGoesDifferentlySaysWhere) {
     }
 }
 
-TEST_F(Recording, AReplayWhoseSoundsDifferSaysWhereAndARecordingWithoutSoundsIsCheckedByItsScreens) {
+TEST_F(Recording,
+       AReplayWhoseSoundsDifferSaysWhereAndARecordingWithoutSoundsIsCheckedByItsScreens) {
     // Two tones before the press, one more before the end.
     host_test::TempFile file("sounds.rec");
     ASSERT_TRUE(recording::start(file.path(), 0, 0));

@@ -351,9 +351,8 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     host_test::TempFile wav("draw.wav");
     StreamingWindow::stalled_pauses = {2, 6};
     StreamingWindow::stall_us = 60000;
-    host::set_window_backend([]() -> std::unique_ptr<host::Backend> {
-        return std::make_unique<StreamingWindow>();
-    });
+    host::set_window_backend(
+        []() -> std::unique_ptr<host::Backend> { return std::make_unique<StreamingWindow>(); });
     host::Options window;
     window.audio = wav.path();
     host::configure(window);
