@@ -36,11 +36,13 @@ struct Timeline {
     const std::atomic<uint16_t>* voice_status = nullptr;
 
     // How far real time runs ahead of the program's clock: pauses end, and sounds are placed,
-    // that long after their moments on the program's clock. It is taken anew when the clock moves
-    // up to real time (input handed over while the program waits for it), so that a pause that
-    // ended late, or a program busy between its pauses, is made up for by the pauses after it.
+    // that long after their moments on the program's clock, so that a pause that ended late, or
+    // a program busy between its pauses, is made up for by the pauses after it. It is taken anew
+    // at the first pause or sound after the clock moved up to real time (input handed over while
+    // the program waits for it): what the program does on taking the input is not made up for.
     int64_t lag = 0;
-    bool tone = false;  // the speaker sounds
+    bool retake = true;  // the lag is to be taken anew
+    bool tone = false;   // the speaker sounds
 
     std::deque<script::Event> held;
     WindowActions actions{};
@@ -157,9 +159,10 @@ void tie(Timeline& t) {
     t.tied_real = real_us();
 }
 
-// The program's clock has moved up to real time: the lag is taken anew.
-void retake_lag(Timeline& t) {
-    t.lag = real_us() - t.clock;
+// The lag from now on: real time's lead over the program's clock at `real`.
+void take_lag(Timeline& t, int64_t real) {
+    t.lag = real - t.clock;
+    t.retake = false;
 }
 
 }  // namespace
@@ -198,10 +201,10 @@ int64_t wait_begins(int64_t us) {
     t.wait_from = t.clock;
     t.wait_from_real = real;
     t.wait_to = t.voice ? t.voice_end : t.clock + us;
-    if (real - (t.clock + t.lag) > kMostBehindUs) t.lag = real - t.clock;
     // While a voice plays the pause is the program's look at its status word, in real time; a
     // stream rendered in step with the clock needs no making up for.
     const bool paced = !t.voice && backend().renders_ahead();
+    if (paced && (t.retake || real - (t.clock + t.lag) > kMostBehindUs)) take_lag(t, real);
     const int64_t deadline = paced ? t.wait_from + us + t.lag : real + us;
     if (t.replaying) {
         replay_due(t, t.clock);
@@ -238,14 +241,14 @@ bool idle_begins() {
         t.idle_ms = t.events[t.next].ms;
         replay_due(t, t.idle_ms * 1000);
         tie(t);
-        retake_lag(t);
+        t.retake = true;
         t.idling = false;
         return true;
     }
     if (t.held.empty()) return false;
     t.idle_ms = std::max(first_ms_after(t, t.clock), floor_ms(real_us()));
     hand_over_held(t, t.idle_ms, INT64_MAX);
-    retake_lag(t);
+    t.retake = true;
     t.idling = false;
     return true;
 }
@@ -266,7 +269,8 @@ void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status) {
 int64_t sound_us(bool from_silence) {
     Timeline& t = line();
     const int64_t real = real_us(), program = now_us();
-    if (from_silence && !backend().renders_ahead()) t.lag = real - program;
+    if (!t.window) return real;
+    if (t.retake || (from_silence && !backend().renders_ahead())) take_lag(t, real);
     return std::min(real, program + t.lag);
 }
 
@@ -309,7 +313,7 @@ void arrived(const script::Event& input) {
     } else if (t.idling) {
         if (t.idle_ms < 0) t.idle_ms = std::max(first_ms_after(t, t.clock), floor_ms(real_us()));
         hand_over_held(t, t.idle_ms, INT64_MAX);
-        retake_lag(t);
+        t.retake = true;
     }
 }
 

@@ -51,12 +51,13 @@ void idle_ends();
 void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status);
 
 // The moment on the back end's clock at which a sound the program makes now is placed in the
-// stream: the program's clock, as far behind real time as it was when it last moved up to it
-// (input handed over while the program waits for it), so that sounds keep the program's spacing
-// and lengths however late the process woke from its pauses or however long it was busy between
-// them, but never later than now. Where the stream is rendered in step with the clock (the
-// browser, Backend::renders_ahead), a sound that starts from silence starts now and only its
-// changes keep to the program's clock. Headless the two clocks are one and this is now.
+// stream: the program's clock, as far behind real time as it was at the first sound or pause
+// after the clock last moved up to real time (input handed over while the program waits for it),
+// so that sounds keep the program's spacing and lengths however late the process woke from its
+// pauses or however long it was busy between them, but never later than now. Where the stream is
+// rendered in step with the clock (the browser, Backend::renders_ahead), a sound that starts from
+// silence starts now and only its changes keep to the program's clock. Headless the two clocks
+// are one and this is now.
 // `from_silence`: a voice's start, or a tone's (speaker_us tells for the speaker's changes).
 int64_t sound_us(bool from_silence);
 // The same for the speaker's change to `hz` (0: off).

@@ -307,7 +307,17 @@ public:
         render();
     }
     void pump() override {}
-    void idle() override {}
+    // The key that starts the draw comes 5 ms into the wait for it.
+    void idle() override {
+        real_ += 5000;
+        render();
+        host::timeline::arrived(input(Verb::key, 13));
+    }
+    // The program at work for `us` (drawing the board) before its next call.
+    void busy(int64_t us) {
+        real_ += us;
+        render();
+    }
 
 private:
     void render() {
@@ -342,7 +352,9 @@ std::vector<std::pair<int64_t, int64_t>> tones_heard(const std::string& wav) {
 }
 
 TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp) {
-    // Five marks as the draw makes them, a 25 ms tone and a 250 ms pause each. The second and
+    // A key starts the draw, and the program works for 40 ms (longer than the stream's latency)
+    // before it sounds anything: the first tone starts when it is made, not when the key came.
+    // Then five marks as the draw makes them, a 25 ms tone and a 250 ms pause each. The second and
     // the fourth tones' pauses end 60 ms late, beyond the stream's latency: the audio thread has
     // rendered past where the second tone should have ended. That one tone comes out longer, and
     // is counted as late; the latency grows to cover such a hold-up, so the fourth keeps its
@@ -356,6 +368,8 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     host::Options window;
     window.audio = wav.path();
     host::configure(window);
+    host::read_key();
+    static_cast<StreamingWindow&>(host::backend()).busy(40000);
     for (int mark = 0; mark < 5; ++mark) {
         host::speaker_tone(1000);
         host::delay(25);
