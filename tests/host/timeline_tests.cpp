@@ -16,6 +16,7 @@
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/host.h"
+#include "host/machine.h"
 #include "host/recording.h"
 #include "host/timeline.h"
 #include "host_test_support.h"
@@ -351,6 +352,20 @@ std::vector<std::pair<int64_t, int64_t>> tones_heard(const std::string& wav) {
     return spans;
 }
 
+std::unique_ptr<host::Backend> make_streaming_window() {
+    return std::make_unique<StreamingWindow>();
+}
+
+// Five marks as the draw makes them, a 25 ms tone and a 250 ms pause each.
+void five_marks() {
+    for (int mark = 0; mark < 5; ++mark) {
+        host::speaker_tone(1000);
+        host::delay(25);
+        host::speaker_off();
+        host::delay(250);
+    }
+}
+
 TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp) {
     // A key starts the draw, and the program works for 40 ms (longer than the stream's latency)
     // before it sounds anything: the first tone starts when it is made, not when the key came.
@@ -370,12 +385,7 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     host::configure(window);
     host::read_key();
     static_cast<StreamingWindow&>(host::backend()).busy(40000);
-    for (int mark = 0; mark < 5; ++mark) {
-        host::speaker_tone(1000);
-        host::delay(25);
-        host::speaker_off();
-        host::delay(250);
-    }
+    five_marks();
     const host::audio::Lateness late = host::audio::lateness();
     host::configure(host::Options{.headless = true});  // completes the capture
     host::set_window_backend(nullptr);
@@ -391,6 +401,29 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     EXPECT_NEAR(tones[3].first - tones[2].first, apart, near);
     EXPECT_NEAR(tones[4].first - tones[3].first, apart, near);
     EXPECT_EQ(late.sounds, 1);
+}
+
+TEST(Timeline, AWindowReplayWhoseSoundsCameLateSaysSoAndKeepsItsStatus) {
+    // A recording of the five marks alone, made on a machine that kept up: the window's replay
+    // of it is held up as above, goes as recorded all the same, and ends with a warning.
+    host_test::TempFile rec("late.rec",
+                            "# lumora recording 1\n# clock 0.000 zone 0\n# end 1375 "
+                            "status 0 screen 6e508bcc612d437b\n");
+    StreamingWindow::stalled_pauses = {2};
+    StreamingWindow::stall_us = 60000;
+    EXPECT_EXIT(
+        {
+            host::set_window_backend(&make_streaming_window);
+            host::Options replay;
+            replay.replay = rec.path();
+            host::configure(replay);
+            five_marks();
+            host::end_run(0, true);
+        },
+        testing::ExitedWithCode(0),
+        "^lumora: warning: 1 of the replay's sounds came up to 4[0-9] ms later than the recording "
+        "has them, the machine too busy to keep up; 'lumora --headless --replay' gives them as "
+        "recorded\n$");
 }
 
 }  // namespace
