@@ -37,6 +37,12 @@ public:
     // clock to the next scripted event and delivers it; with the script used up, ends the run.
     virtual void idle() = 0;
 
+    // True when the stream is rendered on a thread of its own, a few buffers ahead of what plays
+    // (SDL): the program's sounds are then placed, and its pauses paced, by the program's clock
+    // rather than by the moment the process got to them (timeline.h, sound_us), so that a busy
+    // machine does not move them. The browser renders in step with its own clock.
+    virtual bool renders_ahead() const { return false; }
+
     // The program found a driver's word still set, and may be spinning on it (DriverWord). The
     // browser yields for a moment, so that its audio, which clears the word, can run; elsewhere
     // the driver's side runs by itself and nothing needs doing.

@@ -22,10 +22,7 @@ int64_t floor_div(int64_t a, int64_t b) {
 
 void delay(unsigned ms) {
     watcher::step(Service::pause, ms);
-    Backend& b = backend();
-    const int64_t us = static_cast<int64_t>(ms) * 1000;
-    timeline::wait_begins(us);
-    b.wait_until(b.now_us() + us);
+    backend().wait_until(timeline::wait_begins(static_cast<int64_t>(ms) * 1000));
     timeline::wait_ends();
 }
 

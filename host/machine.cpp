@@ -8,6 +8,7 @@
 #include "host/machine.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,19 @@ int final_status(int status) {
     return m.standard_output_failed ? cli::kStatusStandardOutput : status;
 }
 
+// A replay in the window on a machine too busy to keep up: its sounds were the recording's,
+// but some were heard later than the program timed them. That is the machine's doing, not the
+// recording's, so it is a warning and leaves the status alone.
+void say_late_sounds() {
+    const audio::Lateness late = audio::lateness();
+    if (late.sounds == 0) return;
+    std::fprintf(stderr,
+                 "lumora: warning: %" PRId64 " of the replay's sounds came up to %" PRId64
+                 " ms later than the recording has them, the machine too busy to keep up; "
+                 "'lumora --headless --replay' gives them as recorded\n",
+                 late.sounds, late.most_frames * 1000 / audio::kSampleRate);
+}
+
 // Logs the exit and completes the files; returns the status to end with: a replay that went
 // differently from its recording says so, and so does a run that went well but lost a file.
 // Standard output is closed last (nothing writes to it after this), so that what the program
@@ -81,6 +95,7 @@ int finish_files(int status, bool log_exit) {
     if (log_exit && m.backend)
         event_log::write(m.backend->now_us(), "exit " + std::to_string(final_status(status)));
     if (m.backend) status = recording::finish(timeline::now_us(), status);
+    if (m.backend && !options().headless && !options().replay.empty()) say_late_sounds();
     event_log::close();
     audio::finish();
     if (!cli::close_standard_output("lumora")) m.standard_output_failed = true;

@@ -13,6 +13,7 @@
 #include "host/event_log.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/recording.h"
 #include "formats/voc.h"
 #include "host/timeline.h"
 
@@ -70,8 +71,11 @@ void play(const void* data) {
     const auto* p = static_cast<const uint8_t*>(data);
     const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
-    int64_t now = b.now_us();
-    event_log::write(now, "voice start " + std::to_string(v.frames) + " " + std::to_string(v.rate));
+    int64_t now = timeline::sound_us(true);
+    const std::string event = "voice start " + std::to_string(v.frames) + " " +
+                              std::to_string(v.rate);
+    event_log::write(now, event);
+    recording::sound(timeline::now_us() / 1000, event);
     audio::play_voice(audio::frame_at(now), v.voice);
     // Where the voice ends on the program's clock, counted from the frame it starts at there
     // (headless the two clocks are one).
