@@ -387,7 +387,9 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     static_cast<StreamingWindow&>(host::backend()).busy(40000);
     five_marks();
     const host::audio::Lateness late = host::audio::lateness();
-    host::configure(host::Options{.headless = true});  // completes the capture
+    host::Options headless;
+    headless.headless = true;
+    host::configure(headless);  // completes the capture
     host::set_window_backend(nullptr);
 
     const auto tones = tones_heard(wav.path());
