@@ -2,14 +2,16 @@
 // Recordings: writing one as the player plays, reading one back and checking the replay.
 #include "host/recording.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "cli/quote.h"
 #include "cli/whole_number.h"
+#include "host/frame.h"
 #include "host/host.h"
 #include "host/line_file.h"
 
@@ -31,6 +33,24 @@ struct Sounds {
     bool operator==(const Sounds&) const = default;
 };
 
+// What a recording's lines say of the moment their input came (the screen, the sounds made
+// before it), for the lines that say it, in line order.
+template <typename T>
+struct LineCheck {
+    int line;
+    T value;
+};
+template <typename T>
+using LineChecks = std::vector<LineCheck<T>>;
+
+// The check of `line`, or null when it has none.
+template <typename T>
+const T* check_of(const LineChecks<T>& checks, int line) {
+    auto it = std::lower_bound(checks.begin(), checks.end(), line,
+                               [](const LineCheck<T>& c, int l) { return c.line < l; });
+    return it != checks.end() && it->line == line ? &it->value : nullptr;
+}
+
 struct Recorder {
     LineFile file{"recording", "--record"};
     bool shift = false;  // the Shift state the recording gave last
@@ -41,8 +61,8 @@ struct Recorder {
     bool replaying = false;
     std::string path;
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
-    std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
+    LineChecks<uint64_t> checks;      // the screen when the input came
+    LineChecks<Sounds> sound_checks;  // the sounds made before it
     End end;
     bool end_sounds_given = false;
     Sounds end_sounds;
@@ -64,13 +84,13 @@ void diverged(Recorder& r, const std::string& how) {
                  cli::quote_path(r.path).c_str(), how.c_str());
 }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
+    if (b == std::string_view::npos) return "";
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-bool hex64(const std::string& word, uint64_t& value) {
+bool hex64(std::string_view word, uint64_t& value) {
     if (word.size() != 16) return false;
     value = 0;
     for (char c : word) {
@@ -81,15 +101,15 @@ bool hex64(const std::string& word, uint64_t& value) {
     return true;
 }
 
-std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
+std::vector<std::string> words(std::string_view s) {
+    std::istringstream in{std::string(s)};
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
 // "# clock SECONDS.MMM zone SECONDS"
-bool clock_line(const std::string& line, Recording& r) {
+bool clock_line(std::string_view line, Recording& r) {
     std::vector<std::string> w = words(line);
     if (w.size() != 5 || w[0] != "#" || w[1] != "clock" || w[3] != "zone") return false;
     size_t dot = w[2].find('.');
@@ -107,7 +127,7 @@ bool clock_line(const std::string& line, Recording& r) {
 }
 
 // "# end T status S screen H"
-bool end_line(const std::string& line, End& end) {
+bool end_line(std::string_view line, End& end) {
     std::vector<std::string> w = words(line);
     int64_t ms, status;
     if (w.size() != 7 || w[0] != "#" || w[1] != "end" || w[3] != "status" || w[5] != "screen")
@@ -132,7 +152,7 @@ std::string sounds_line(const Sounds& s) {
     return "# sounds " + std::to_string(s.count) + " " + hex_text(s.digest);
 }
 
-bool parse_sounds_line(const std::string& line, Sounds& s) {
+bool parse_sounds_line(std::string_view line, Sounds& s) {
     std::vector<std::string> w = words(line);
     return w.size() == 4 && w[0] == "#" && w[1] == "sounds" && cli::whole_number(w[2], s.count) &&
            hex64(w[3], s.digest);
@@ -156,18 +176,40 @@ std::string position(const script::Event& e) {
 }
 
 // What --record writes and a replay runs: input, close, and shots by a bare file name, taken
-// where the replay runs. A recording from someone else may hold anything a script may; the rest
-// (a dump, a shot into a folder) is refused before the game starts. Returns the first line that
-// goes beyond, or 0.
-int beyond_recording(const std::vector<script::Event>& events, std::string& what) {
-    for (const script::Event& e : events) {
-        if (e.verb == script::Verb::dump) {
+// where the replay runs, at most kMostShots of them. A recording from someone else may hold
+// anything a script may; the rest (a dump, a wait, a click, a shot into a folder, one shot too
+// many) is refused before the game starts. Returns the first line that goes beyond, or 0, with
+// `what` it holds there and `why` that is refused.
+int beyond_recording(script::Events events, std::string& what, std::string& why) {
+    why =
+        ", which lumora --record never writes; a replay runs only what it writes, so ask "
+        "whoever made the file for the recording itself";
+    int shots = 0;
+    for (; !events.empty(); events.pop()) {
+        const script::Event& e = events.front();
+        switch (e.verb) {
+        case script::Verb::dump:
             what = "a dump of the screen to '" + cli::quote(e.path) + "'";
             return e.line;
-        }
-        if (e.verb == script::Verb::shot && e.path.find('/') != std::string::npos) {
-            what = "a shot into a folder, '" + cli::quote(e.path) + "'";
+        case script::Verb::wait:
+        case script::Verb::click:
+            what = e.verb == script::Verb::wait ? "a 'wait'" : "a 'click'";
             return e.line;
+        case script::Verb::shot:
+            if (e.path.find('/') != std::string::npos) {
+                what = "a shot into a folder, '" + cli::quote(e.path) + "'";
+                return e.line;
+            }
+            if (++shots > kMostShots) {
+                what = "shot " + std::to_string(shots);
+                why = ", more than the " + std::to_string(kMostShots) +
+                      " pictures a replay writes at most; ask whoever made the file for a "
+                      "recording with fewer F12 screenshots";
+                return e.line;
+            }
+            break;
+        default:
+            break;
         }
     }
     return 0;
@@ -182,6 +224,9 @@ void reset() {
 }
 
 uint64_t screen_check() {
+    // Computed once a picture: a recording may carry a check on every one of its lines.
+    static uint64_t checked_generation = 0, check = 0;
+    if (picture_generation() == checked_generation) return check;
     // FNV-1a over video memory, then the palette registers.
     uint64_t h = 0xcbf29ce484222325u;
     auto add = [&h](uint8_t byte) {
@@ -191,6 +236,8 @@ uint64_t screen_check() {
     const uint8_t* video = video_memory();
     for (size_t i = 0; i < size_t(kScreenWidth) * kScreenHeight; ++i) add(video[i]);
     for (int i = 0; i < 16; ++i) add(uint8_t(palette_register(i)));
+    checked_generation = picture_generation();
+    check = h;
     return h;
 }
 
@@ -246,33 +293,49 @@ void write(int64_t ms, const script::Event& e) {
 
 namespace {
 
-// What reading a recording gives: its input, the screen checks by script line, its end.
+// What reading a recording gives: its input, the screen checks, its end.
 struct Read {
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
-    std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
+    LineChecks<uint64_t> checks;      // the screen when the input came
+    LineChecks<Sounds> sound_checks;  // the sounds made before it
     End end;
     bool end_sounds_given = false;
     Sounds end_sounds;
 };
 
+// The lines of a text, trimmed, one at a time.
+struct Lines {
+    std::string_view text;
+    size_t at = 0;
+    int number = 0;  // of the line given last
+
+    bool next(std::string_view& line) {
+        if (at >= text.size()) return false;
+        size_t end = std::min(text.find('\n', at), text.size());
+        line = trim(text.substr(at, end - at));
+        at = end + 1;
+        ++number;
+        return true;
+    }
+};
+
 // Checks the text of a recording; its messages name it `name`, quoted already.
-bool read(const std::string& name, const std::string& text, Read& out, std::string& message) {
+bool read(const std::string& name, std::string text, Read& out, std::string& message) {
     auto fail = [&](const std::string& what) {
         message = "lumora: " + what;
         return false;
     };
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
+    Lines lines{text};
+    std::string_view head, clock, line;
+    const bool has_head = lines.next(head);
+    const bool has_clock = lines.next(clock);
 
     const std::string not_one = "'" + name +
                                 "' is not a Lumora recording; give --replay a file that "
                                 "lumora --record wrote";
     int64_t version = 0;
-    if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
-        !cli::whole_number(std::string_view(lines[0]).substr(sizeof kHead - 1), version) ||
-        version < 1)
+    if (!has_head || head.rfind(kHead, 0) != 0 ||
+        !cli::whole_number(head.substr(sizeof kHead - 1), version) || version < 1)
         return fail(not_one);
     if (version > kVersion)
         return fail("'" + name + "' was recorded by a newer Lumora (recording version " +
@@ -280,54 +343,64 @@ bool read(const std::string& name, const std::string& text, Read& out, std::stri
                     "); replay it with that version");
 
     Recording rec;
-    if (lines.size() < 2 || !clock_line(lines[1], rec))
-        return fail(name + ":2: the clock line '" +
-                    cli::quote(lines.size() < 2 ? "" : lines[1], 48) +
+    if (!has_clock || !clock_line(clock, rec))
+        return fail(name + ":2: the clock line '" + cli::quote(has_clock ? clock : "", 48) +
                     "' does not parse; it reads '# clock SECONDS.MMM zone SECONDS', as "
                     "lumora --record writes it");
 
-    script::Error error;
-    const bool parsed = script::parse(text, rec.events, error);
-    std::string beyond;
-    if (int line = parsed ? beyond_recording(rec.events, beyond) : 0)
-        return fail(name + ":" + std::to_string(line) + ": " + beyond +
-                    ", which lumora --record never writes; a replay runs only what it writes, "
-                    "so ask whoever made the file for the recording itself");
-
-    size_t last = lines.size();
-    while (last > 0 && lines[last - 1].empty()) --last;
+    // The screen checks, and the last line that is not empty: the end line.
+    // The checks, and the last line that is not empty: the end line. A sounds line gives the
+    // sounds made before the line after it (recordings before sound checks have none, and are
+    // checked by their screens).
+    LineChecks<uint64_t> checks;
+    LineChecks<Sounds> sound_checks;
+    std::string_view last_line;
+    int last = 0;
+    while (lines.next(line)) {
+        if (line.empty()) continue;
+        last_line = line;
+        last = lines.number;
+        size_t hash = line.find('#');
+        if (hash == std::string_view::npos) continue;
+        if (Sounds sounds; hash == 0 && parse_sounds_line(line, sounds))
+            sound_checks.push_back({lines.number + 1, sounds});
+        if (hash == 0) continue;
+        std::vector<std::string> w = words(line.substr(hash));
+        uint64_t check;
+        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check))
+            checks.push_back({lines.number, check});
+    }
+    if (!sound_checks.empty() && sound_checks.back().line == last) {
+        out.end_sounds_given = true;
+        out.end_sounds = sound_checks.back().value;
+        sound_checks.pop_back();
+    }
+    // Read before the text goes to the events, which own it from then on.
     End end;
-    if (text.back() != '\n' || last < 3 || !end_line(lines[last - 1], end))
+    const bool has_end = text.back() == '\n' && last >= 3 && end_line(last_line, end);
+
+    script::Error error;
+    const bool parsed = script::parse(std::move(text), rec.events, error);
+    std::string beyond, why;
+    if (int at = parsed ? beyond_recording(rec.events, beyond, why) : 0)
+        return fail(name + ":" + std::to_string(at) + ": " + beyond + why);
+
+    if (!has_end)
         return fail("'" + name +
                     "' is cut short: it has no end line, as when the game that made it did not "
                     "end; 'lumora --headless --script " +
                     name + "' plays what it holds");
 
     if (!parsed) return fail(name + ":" + std::to_string(error.line) + ": " + error.message);
-    if (!rec.events.empty() && rec.events.back().ms > end.ms)
+    int64_t last_ms = 0;
+    for (script::Events e = rec.events; !e.empty(); e.pop()) last_ms = e.front().ms;
+    if (last_ms > end.ms)
         return fail(name + ":" + std::to_string(last) +
                     ": the end comes before the last input; the recording is damaged");
 
-    // Recordings before sound checks have no sounds lines, and are checked by their screens.
-    for (size_t i = 2; i + 1 < last; ++i) {
-        Sounds sounds;
-        if (!parse_sounds_line(lines[i], sounds)) continue;
-        if (i + 2 == last) {
-            out.end_sounds_given = true;
-            out.end_sounds = sounds;
-        } else {
-            out.sound_checks[int(i + 2)] = sounds;
-        }
-    }
-    for (size_t i = 2; i + 1 < last; ++i) {
-        const std::string& l = lines[i];
-        size_t hash = l.find('#');
-        if (l.empty() || hash == 0 || hash == std::string::npos) continue;
-        std::vector<std::string> w = words(l.substr(hash));
-        uint64_t check;
-        if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check)) out.checks[int(i + 1)] = check;
-    }
     out.recording = std::move(rec);
+    out.checks = std::move(checks);
+    out.sound_checks = std::move(sound_checks);
     out.end = end;
     return true;
 }
@@ -341,12 +414,12 @@ bool read_file(const std::string& path, std::string& text, std::string& message)
 
 bool load(const std::string& path, std::string& message) {
     std::string text;
-    return read_file(path, text, message) && load_text(path, text, message);
+    return read_file(path, text, message) && load_text(path, std::move(text), message);
 }
 
-bool load_text(const std::string& path, const std::string& text, std::string& message) {
+bool load_text(const std::string& path, std::string text, std::string& message) {
     Read read_back;
-    if (!read(cli::quote_path(path), text, read_back, message)) return false;
+    if (!read(cli::quote_path(path), std::move(text), read_back, message)) return false;
     Recorder& r = recorder();
     r.replaying = true;
     r.path = path;
@@ -364,7 +437,8 @@ bool load_text(const std::string& path, const std::string& text, std::string& me
 bool is_recording(const std::string& path, const std::string& name, std::string& message) {
     std::string text;
     Read read_back;
-    return read_file(path, text, message) && read(cli::quote(name), text, read_back, message);
+    return read_file(path, text, message) &&
+           read(cli::quote_path(name), std::move(text), read_back, message);
 }
 
 const Recording& loaded() {
@@ -406,12 +480,11 @@ void check(const script::Event& input) {
     if (!r.replaying) return;
     const std::string where = "at line " + std::to_string(input.line) + " (" +
                               std::to_string(input.ms) + " ms): ";
-    auto it = r.checks.find(input.line);
-    if (it != r.checks.end() && it->second != screen_check())
+    const uint64_t* screen = check_of(r.checks, input.line);
+    if (screen && *screen != screen_check())
         diverged(r, where + "the screen is not the one recorded");
-    auto sounds = r.sound_checks.find(input.line);
-    if (sounds != r.sound_checks.end() && !(sounds->second == r.sounds))
-        diverged(r, where + sounds_differ(r.sounds, sounds->second));
+    const Sounds* sounds = check_of(r.sound_checks, input.line);
+    if (sounds && !(*sounds == r.sounds)) diverged(r, where + sounds_differ(r.sounds, *sounds));
 }
 
 void check_close(int64_t ms) {
@@ -438,7 +511,7 @@ void stopped(int64_t ms) {
     std::fprintf(stderr,
                  "lumora: the replay of '%s' was ended at %" PRId64
                  " ms by its viewer, before the recording's end at %" PRId64 " ms\n",
-                 r.path.c_str(), ms, r.end.ms);
+                 cli::quote_path(r.path).c_str(), ms, r.end.ms);
 }
 
 int finish(int64_t us, int status) {

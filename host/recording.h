@@ -29,7 +29,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/script.h"
 
@@ -38,6 +37,8 @@ namespace host::recording {
 constexpr int kVersion = 1;
 // The status of a replay that went differently from its recording.
 constexpr int kDiverged = 6;
+// The most pictures a replay writes: a recording with more shots is refused.
+constexpr int kMostShots = 1000;
 
 // Neither recording nor replaying (configure() calls it for every run).
 void reset();
@@ -60,15 +61,16 @@ void write(int64_t ms, const script::Event& input);
 struct Recording {
     int64_t origin_ms = 0;
     int zone_s = 0;
-    std::vector<script::Event> events;
+    script::Events events;
 };
 
 // Reads and checks the recording `path`; it becomes the one the replay plays and checks against.
 // Returns false with one whole line for the user in `message` when it is not a complete
-// recording, or holds more than --record writes (a dump, a shot into a folder).
+// recording, or holds more than --record writes (a dump, a wait, a click, a shot into a folder)
+// or more shots than a replay takes (kMostShots).
 bool load(const std::string& path, std::string& message);
 // The same for the recording's text, read already; `path` names it in messages.
-bool load_text(const std::string& path, const std::string& text, std::string& message);
+bool load_text(const std::string& path, std::string text, std::string& message);
 const Recording& loaded();
 
 // Reads and checks `path` as load() does, for the verdict alone: the recording in play, if any,

@@ -4,7 +4,8 @@
 
 #include <strings.h>
 
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "cli/quote.h"
 #include "cli/whole_number.h"
@@ -19,27 +20,36 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && is_space(s[b])) ++b;
     while (e > b && is_space(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && is_space(s[i])) ++i;
-        size_t b = i;
-        while (i < s.size() && !is_space(s[i])) ++i;
-        if (i > b) words.push_back(s.substr(b, i - b));
+// The words of a line: the first few, which are all a line may use, and how many there are.
+struct Words {
+    static constexpr size_t kKept = 5;
+    std::string_view kept[kKept];
+    size_t count = 0;
+
+    explicit Words(std::string_view s) {
+        size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && is_space(s[i])) ++i;
+            size_t b = i;
+            while (i < s.size() && !is_space(s[i])) ++i;
+            if (i == b) continue;
+            if (count < kKept) kept[count] = s.substr(b, i - b);
+            ++count;
+        }
     }
-    return words;
-}
+    size_t size() const { return count; }
+    std::string_view operator[](size_t i) const { return kept[i]; }
+};
 
 struct LineParser {
-    const std::vector<std::string>& words;
+    const Words& words;
     Event& event;
     std::string& message;
 
@@ -57,7 +67,7 @@ struct LineParser {
                     "'");
     }
 
-    bool coordinate(const std::string& word, const char* axis, int limit, int& out) {
+    bool coordinate(std::string_view word, const char* axis, int limit, int& out) {
         int64_t v;
         if (!cli::whole_number(word, v, limit - 1))
             return fail(std::string(axis) + " '" + cli::quote(word) +
@@ -85,7 +95,7 @@ struct LineParser {
 
     bool key() {
         if (!arguments(1, 1, "T key N' or 'T key 0:N")) return false;
-        const std::string& w = words[2];
+        const std::string_view w = words[2];
         int64_t v;
         if (w.size() > 2 && w[0] == '0' && w[1] == ':') {
             if (!cli::whole_number(w.substr(2), v, 255) || v < 1)
@@ -100,16 +110,18 @@ struct LineParser {
         return true;
     }
 
-    bool file(const std::string& rest, const char* what, const char* suffix) {
+    bool file(std::string_view rest, const char* what, const char* suffix) {
+        const std::string verb(words[1]);
         if (rest.empty())
-            return fail("'" + words[1] + "' needs " + what + "; write it as 'T " + words[1] + " " +
-                        what + "'");
+            return fail("'" + verb + "' needs " + what + "; write it as 'T " + verb + " " + what +
+                        "'");
         std::string s = suffix;
-        if (!s.empty() && (rest.size() <= s.size() ||
-                           strcasecmp(rest.c_str() + rest.size() - s.size(), s.c_str()) != 0))
+        if (!s.empty() &&
+            (rest.size() <= s.size() ||
+             strncasecmp(rest.data() + rest.size() - s.size(), s.c_str(), s.size()) != 0))
             return fail("'" + cli::quote(rest) + "' is not a " + s +
                         " file name; name the shot FILE" + s);
-        if (rest.find('\0') != std::string::npos)
+        if (rest.find('\0') != std::string_view::npos)
             return fail("the file name '" + cli::quote(rest) +
                         "' holds a NUL byte, which no file name can; name the file without it");
         event.path = rest;
@@ -117,8 +129,8 @@ struct LineParser {
     }
 
     // `rest` is the text after the verb, for the verbs that take a file name (it may hold spaces).
-    bool parse(const std::string& rest) {
-        const std::string& verb = words[1];
+    bool parse(std::string_view rest) {
+        const std::string_view verb = words[1];
         if (verb == "key") {
             event.verb = Verb::key;
             return key();
@@ -129,7 +141,7 @@ struct LineParser {
         }
         if (verb == "down" || verb == "up" || verb == "click") {
             event.verb = verb == "down" ? Verb::down : verb == "up" ? Verb::up : Verb::click;
-            std::string form = "T " + verb + " X Y [B]";
+            std::string form = "T " + std::string(verb) + " X Y [B]";
             return arguments(2, 3, form.c_str()) && position() && button();
         }
         if (verb == "shift") {
@@ -164,48 +176,65 @@ struct LineParser {
 
 }  // namespace
 
-bool parse(const std::string& text, std::vector<Event>& events, Error& error) {
-    events.clear();
-    std::istringstream in(text);
-    std::string raw;
-    int line = 0;
-    int64_t last_ms = 0;
-    while (std::getline(in, raw)) {
-        ++line;
-        std::string content = trim(raw.substr(0, raw.find('#')));
+Events::Events(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {
+    pop();
+}
+
+void Events::pop() {
+    has_front_ = false;
+    if (!text_) return;
+    const std::string_view text = *text_;
+    while (error_.line == 0 && at_ < text.size()) {
+        size_t end = text.find('\n', at_);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view content = text.substr(at_, end - at_);
+        at_ = end + 1;
+        ++line_;
+        content = trim(content.substr(0, content.find('#')));
         if (content.empty()) continue;
-        std::vector<std::string> words = split(content);
-        error.line = line;
+        const Words words(content);
         int64_t ms;
         if (!cli::whole_number(words[0], ms, kLatestMs)) {
-            error.message =
-                "'" + cli::quote(words[0]) +
-                "' is not a time; begin the line with the time in milliseconds, from 0 to " +
-                std::to_string(kLatestMs) + ", e.g. '100 key 13'";
-            return false;
+            error_ = {line_, "'" + cli::quote(words[0]) +
+                                 "' is not a time; begin the line with the time in milliseconds, "
+                                 "from 0 to " +
+                                 std::to_string(kLatestMs) + ", e.g. '100 key 13'"};
+            return;
         }
-        if (ms < last_ms) {
-            error.message = "the time goes back from " + std::to_string(last_ms) + " to " +
-                            std::to_string(ms) + "; keep the lines in time order";
-            return false;
+        if (ms < last_ms_) {
+            error_ = {line_, "the time goes back from " + std::to_string(last_ms_) + " to " +
+                                 std::to_string(ms) + "; keep the lines in time order"};
+            return;
         }
         if (words.size() < 2) {
-            error.message = "the time " + cli::quote(words[0]) +
-                            " has no event; add a verb (key, move, down, up, click, shift, shot, "
-                            "dump, wait, close)";
-            return false;
+            error_ = {line_, "the time " + cli::quote(words[0]) +
+                                 " has no event; add a verb (key, move, down, up, click, shift, "
+                                 "shot, dump, wait, close)"};
+            return;
         }
-        size_t verb_at = content.find(words[1], words[0].size());
-        std::string rest = trim(content.substr(verb_at + words[1].size()));
+        const size_t verb_end = size_t(words[1].data() - content.data()) + words[1].size();
         Event event;
         event.ms = ms;
-        event.line = line;
-        LineParser parser{words, event, error.message};
-        if (!parser.parse(rest)) return false;
-        events.push_back(event);
-        last_ms = ms;
+        event.line = line_;
+        std::string message;
+        LineParser parser{words, event, message};
+        if (!parser.parse(trim(content.substr(verb_end)))) {
+            error_ = {line_, message};
+            return;
+        }
+        front_ = std::move(event);
+        has_front_ = true;
+        last_ms_ = ms;
+        return;
     }
-    return true;
+}
+
+bool parse(std::string text, Events& events, Error& error) {
+    events = Events(std::move(text));
+    Events all = events;
+    while (!all.empty()) all.pop();
+    error = all.error();
+    return error.line == 0;
 }
 
 bool read_text(const std::string& path, const char* what, const char* advice, bool dash_is_stdin,
@@ -224,13 +253,13 @@ bool read_text(const std::string& path, const char* what, const char* advice, bo
     return false;
 }
 
-bool load(const std::string& path, std::vector<Event>& events, std::string& message) {
+bool load(const std::string& path, Events& events, std::string& message) {
     std::string text;
     if (!read_text(path, "script", "give --script a readable file of input events", true, text,
                    message))
         return false;
     Error error;
-    if (!parse(text, events, error)) {
+    if (!parse(std::move(text), events, error)) {
         message = "lumora: " + cli::quote_path(path) + ":" + std::to_string(error.line) + ": " +
                   error.message;
         return false;

@@ -2,12 +2,14 @@
 // The machine's input script: one event a line, "T VERB ARGS", T in virtual ms, '#' starting a
 // comment. The headless runner plays one (--script); a recording is one that the machine writes
 // as the player plays and replays on any back end. The whole script is read and checked before
-// the program runs. Internal to the host.
+// the program runs; then its events are taken from its text one at a time, so that a script or
+// recording of the largest size read is held as its text alone, never as a list of events.
+// Internal to the host.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "formats/read_file.h"
 
@@ -35,8 +37,32 @@ constexpr int64_t kLatestMs = 100'000'000'000;
 // The largest script or recording read; a larger one (or an endless stream) is refused.
 constexpr size_t kMaxBytes = files::kReadLimit;
 
-// Parses a whole script. Returns false and fills `error` at the first bad line.
-bool parse(const std::string& text, std::vector<Event>& events, Error& error);
+// The events of a script's text, in order, read as they are taken. Copies share the text.
+class Events {
+public:
+    Events() = default;  // none
+    explicit Events(std::string text);
+
+    bool empty() const { return !has_front_; }
+    const Event& front() const { return front_; }
+    // Moves on to the next event: empty() at the text's end or at a bad line (error() says).
+    void pop();
+    // The bad line the events stopped at; line 0 when there was none.
+    const Error& error() const { return error_; }
+
+private:
+    std::shared_ptr<const std::string> text_;
+    size_t at_ = 0;  // where the next line starts
+    int line_ = 0;
+    int64_t last_ms_ = 0;
+    Event front_{};
+    bool has_front_ = false;
+    Error error_{0, ""};
+};
+
+// Parses a whole script; `events` then gives its events from the first. Returns false and fills
+// `error` at the first bad line.
+bool parse(std::string text, Events& events, Error& error);
 
 // Reads the whole text of the script or recording `path` (`what` names it, `advice` says what to
 // give instead), at most kMaxBytes; a pipe is read as a stream, and "-" is standard input when
@@ -47,6 +73,6 @@ bool read_text(const std::string& path, const char* what, const char* advice, bo
 
 // Reads and parses the script file `path` ("-": standard input). Returns false with one whole
 // line for the user in `message` ("lumora: FILE:LINE: what is wrong; what to do") when it cannot.
-bool load(const std::string& path, std::vector<Event>& events, std::string& message);
+bool load(const std::string& path, Events& events, std::string& message);
 
 }  // namespace host::script

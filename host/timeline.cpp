@@ -48,8 +48,7 @@ struct Timeline {
     WindowActions actions{};
 
     // Replaying: the recorded input and the last moment both clocks were tied, for the pace.
-    std::vector<script::Event> events;
-    size_t next = 0;
+    script::Events events;
     int64_t tied = 0, tied_real = 0;
 
     int zone_s = 0;
@@ -148,8 +147,9 @@ int64_t clock_in_wait(const Timeline& t, int64_t real) {
 
 // Replaying: the recorded input stamped up to `limit` on the program's clock.
 void replay_due(Timeline& t, int64_t limit) {
-    while (!t.over && t.next < t.events.size() && t.events[t.next].ms * 1000 <= limit) {
-        const script::Event& e = t.events[t.next++];
+    while (!t.over && !t.events.empty() && t.events.front().ms * 1000 <= limit) {
+        const script::Event e = t.events.front();
+        t.events.pop();
         hand_over(t, e, e.ms);
     }
 }
@@ -237,8 +237,8 @@ bool idle_begins() {
     t.idle_ms = -1;
     if (t.replaying) {
         replay_due(t, t.clock);
-        if (t.over || t.next >= t.events.size() || real_us() < wake_us()) return false;
-        t.idle_ms = t.events[t.next].ms;
+        if (t.over || t.events.empty() || real_us() < wake_us()) return false;
+        t.idle_ms = t.events.front().ms;
         replay_due(t, t.idle_ms * 1000);
         tie(t);
         t.retake = true;
@@ -325,17 +325,16 @@ void pump() {
 
 int64_t wake_us() {
     const Timeline& t = line();
-    if (!t.replaying || t.over || t.next >= t.events.size()) return INT64_MAX;
-    int64_t due = t.events[t.next].ms * 1000;
+    if (!t.replaying || t.over || t.events.empty()) return INT64_MAX;
+    int64_t due = t.events.front().ms * 1000;
     if (t.waiting) return t.wait_from_real + (due - t.wait_from);
     return t.tied_real + (due - t.tied);
 }
 
-void replay(std::vector<script::Event> events) {
+void replay(script::Events events) {
     Timeline& t = line();
     t.replaying = true;
     t.events = std::move(events);
-    t.next = 0;
     tie(t);
 }
 

@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "host/script.h"
 
@@ -84,6 +83,6 @@ void pump();
 int64_t wake_us();
 
 // Replaying in the window: the recorded input, from the first event on.
-void replay(std::vector<script::Event> events);
+void replay(script::Events events);
 
 }  // namespace host::timeline

@@ -38,11 +38,6 @@ public:
             std::string message;
             if (!script::load(o.script, events_, message)) fail_start(message);
         }
-        // Shots and dumps land where the user started the program, whatever directory the game
-        // then runs in.
-        for (script::Event& e : events_) {
-            if (!e.path.empty() && e.path[0] != '/') e.path = start_directory() + e.path;
-        }
     }
 
     bool open_screen() override { return true; }
@@ -52,10 +47,10 @@ public:
 
     void wait_until(int64_t deadline_us) override {
         // Events that fall inside the wait are delivered at their own times, in order.
-        while (next_ < events_.size() && at(next_) <= deadline_us) {
+        while (!events_.empty() && next_us() <= deadline_us) {
             end_if_interrupted();
-            advance_to(at(next_));
-            deliver(events_[next_++]);
+            advance_to(next_us());
+            deliver_next();
         }
         advance_to(deadline_us);
     }
@@ -72,22 +67,31 @@ public:
 
     void idle() override {
         end_if_interrupted();
-        if (next_ == events_.size()) {
+        if (events_.empty()) {
             // The script is used up and the program is waiting for input (the machine idles
             // only a program that has been quiet since its last input query, so input that the
             // script gave has been taken by now).
             event_log::write(now_, "end");
             end_run(90, false);
         }
-        advance_to(at(next_));
+        advance_to(next_us());
         deliver_due();
     }
 
 private:
-    int64_t at(size_t i) const { return events_[i].ms * 1000; }
+    int64_t next_us() const { return events_.front().ms * 1000; }
 
     void deliver_due() {
-        while (next_ < events_.size() && at(next_) <= now_) deliver(events_[next_++]);
+        while (!events_.empty() && next_us() <= now_) deliver_next();
+    }
+
+    void deliver_next() {
+        script::Event e = events_.front();
+        events_.pop();
+        // Shots and dumps land where the user started the program, whatever directory the game
+        // then runs in.
+        if (!e.path.empty() && e.path[0] != '/') e.path = start_directory() + e.path;
+        deliver(e);
     }
 
     // Moves the clock forward (never back) and renders the audio stream up to the new time
@@ -167,8 +171,7 @@ private:
         std::exit(0);
     }
 
-    std::vector<script::Event> events_;
-    size_t next_ = 0;
+    script::Events events_;
     int64_t now_ = 0;
     bool replaying_ = false;
     bool ending_ = false;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "host/host.h"
+#include "host/script.h"
 
 namespace host_test {
 
@@ -28,6 +30,13 @@ public:
 private:
     std::string path_;
 };
+
+// Every event `events` gives, from where it stands.
+inline std::vector<host::script::Event> all_events(host::script::Events events) {
+    std::vector<host::script::Event> all;
+    for (; !events.empty(); events.pop()) all.push_back(events.front());
+    return all;
+}
 
 // Configures the headless machine with the script file `script` (none when empty) and the log.
 inline void configure_headless_files(const std::string& script, const std::string& log) {

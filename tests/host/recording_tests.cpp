@@ -80,18 +80,19 @@ TEST_F(Recording, ReadsBackWhatTheWindowWrote) {
         {20, Verb::up, 30, 40, 1, ""},     {30, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
         {40, Verb::close, 0, 0, 0, ""},
     };
-    ASSERT_EQ(r.events.size(), std::size(want));
-    for (size_t i = 0; i < r.events.size(); ++i) {
+    const std::vector<Event> events = host_test::all_events(r.events);
+    ASSERT_EQ(events.size(), std::size(want));
+    for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE("event " + std::to_string(i));
-        EXPECT_EQ(r.events[i].ms, want[i].ms);
-        EXPECT_EQ(r.events[i].verb, want[i].verb);
-        EXPECT_EQ(r.events[i].x, want[i].x);
-        EXPECT_EQ(r.events[i].y, want[i].y);
-        EXPECT_EQ(r.events[i].value, want[i].value);
-        EXPECT_EQ(r.events[i].path, want[i].path);
+        EXPECT_EQ(events[i].ms, want[i].ms);
+        EXPECT_EQ(events[i].verb, want[i].verb);
+        EXPECT_EQ(events[i].x, want[i].x);
+        EXPECT_EQ(events[i].y, want[i].y);
+        EXPECT_EQ(events[i].value, want[i].value);
+        EXPECT_EQ(events[i].path, want[i].path);
     }
     // The screen has not changed: the replay goes as recorded and ends with the recorded status.
-    for (const Event& e : r.events) recording::check(e);
+    for (const Event& e : events) recording::check(e);
     EXPECT_EQ(recording::finish(40999, 0), 0);
 }
 
@@ -168,13 +169,13 @@ TEST_F(Recording, ARecordingThatGoesDifferentlySaysWhere) {
 
     // Another screen when the press came (line 6 of the file).
     ASSERT_TRUE(recording::load(file.path(), message)) << message;
-    const recording::Recording& r = recording::loaded();
-    recording::check(r.events[0]);
+    const std::vector<Event> events = host_test::all_events(recording::loaded().events);
+    recording::check(events[0]);
     host::video_memory()[1234] = 9;
     host::video_changed();
     testing::internal::CaptureStderr();
-    recording::check(r.events[3]);
-    recording::check(r.events[4]);
+    recording::check(events[3]);
+    recording::check(events[4]);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "lumora: the replay went differently from the recording '" + file.path() +
                         "' at line 6 (20 ms): the screen is not the one recorded; replay it "
@@ -245,13 +246,13 @@ TEST_F(Recording,
             std::string message;
             ASSERT_TRUE(recording::load(with_sounds ? file.path() : old_file.path(), message))
                 << message;
-            const recording::Recording& r = recording::loaded();
+            const std::vector<Event> events = host_test::all_events(recording::loaded().events);
             testing::internal::CaptureStderr();
-            recording::check(r.events[0]);
+            recording::check(events[0]);
             for (auto [ms, event] : c.before_press) recording::sound(ms, event);
-            recording::check(r.events[1]);
+            recording::check(events[1]);
             for (auto [ms, event] : c.before_end) recording::sound(ms, event);
-            recording::check(r.events[2]);
+            recording::check(events[2]);
             const int status = recording::finish(300000, 0);
             const std::string said = testing::internal::GetCapturedStderr();
             const bool differs = with_sounds && *c.said;

@@ -25,9 +25,10 @@ TEST(Script, ReadsEveryVerb) {
         "60 dump screen.raw\n"
         "   70 wait   \n"
         "80 close\n";
-    std::vector<Event> events;
+    host::script::Events parsed;
     host::script::Error error{};
-    ASSERT_TRUE(host::script::parse(text, events, error)) << error.line << ": " << error.message;
+    ASSERT_TRUE(host::script::parse(text, parsed, error)) << error.line << ": " << error.message;
+    const std::vector<Event> events = host_test::all_events(parsed);
     ASSERT_EQ(events.size(), 11u);
     struct Want {
         int64_t ms;
@@ -98,7 +99,7 @@ TEST(Script, RefusesBadLinesWithTheirLineNumber) {
          "100000000000"},
     };
     for (const Case& c : cases) {
-        std::vector<Event> events;
+        host::script::Events events;
         host::script::Error error{};
         EXPECT_FALSE(host::script::parse(c.text, events, error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;
@@ -111,7 +112,7 @@ TEST(Script, RefusesBadLinesWithTheirLineNumber) {
 
 TEST(Script, LoadNamesTheFileAndLine) {
     host_test::TempFile bad("bad-script.txt", "0 key 13\n\n5 key 999\n");
-    std::vector<Event> events;
+    host::script::Events events;
     std::string message;
     EXPECT_FALSE(host::script::load(bad.path(), events, message));
     EXPECT_EQ(message.rfind("lumora: " + bad.path() + ":3: key code '999' is out of range; ", 0),
