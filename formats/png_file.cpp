@@ -2,7 +2,10 @@
 // PNG pictures through libpng's simplified interface.
 #include "formats/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +51,7 @@ std::vector<uint8_t> rgb_bytes(const uint32_t* colours, size_t count) {
 }
 
 bool write(png_image& image, const std::string& path, const void* pixels, const void* colourmap,
-           std::string& error, files::WholeFile::Mode mode) {
+           std::string& error, files::WholeFile::Mode mode, std::string* written = nullptr) {
     files::WholeFile file;
     if (!file.open(path, mode, error)) return false;
     errno = 0;
@@ -60,17 +63,75 @@ bool write(png_image& image, const std::string& path, const void* pixels, const 
         png_image_free(&image);
         return false;
     }
-    return file.commit(error);
+    if (!file.commit(error)) return false;
+    if (written) *written = file.path();
+    return true;
+}
+
+bool write_rgb_as(const std::string& path, int width, int height, const uint32_t* pixels,
+                  std::string& error, files::WholeFile::Mode mode, std::string* written) {
+    if (!size_fits(width, height, error)) return false;
+    std::vector<uint8_t> rgb = rgb_bytes(pixels, static_cast<size_t>(width) * height);
+    png_image image = image_to_write(width, height, PNG_FORMAT_RGB);
+    return write(image, path, rgb.data(), nullptr, error, mode, written);
+}
+
+// At most `limit` bytes of the plain file at `path`, opened without following a link or waiting
+// on a pipe; false when it is anything else, larger or unreadable.
+bool read_plain_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+              static_cast<uint64_t>(st.st_size) <= limit;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == bytes.size();
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
 
 bool write_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
-               std::string& error, files::WholeFile::Mode mode) {
-    if (!size_fits(width, height, error)) return false;
-    std::vector<uint8_t> rgb = rgb_bytes(pixels, static_cast<size_t>(width) * height);
-    png_image image = image_to_write(width, height, PNG_FORMAT_RGB);
-    return write(image, path, rgb.data(), nullptr, error, mode);
+               std::string& error) {
+    return write_rgb_as(path, width, height, pixels, error, files::WholeFile::replace, nullptr);
+}
+
+bool write_new_rgb(const std::string& path, int width, int height, const uint32_t* pixels,
+                   std::string& written, std::string& error) {
+    return write_rgb_as(path, width, height, pixels, error, files::WholeFile::create_new, &written);
+}
+
+bool shows(const std::string& path, int width, int height, const uint32_t* pixels) {
+    std::vector<uint8_t> bytes;
+    if (!read_plain_file(path, kMostComparedBytes, bytes)) return false;
+    png_image image = blank_image();
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        png_image_free(&image);
+        return false;
+    }
+    // Only a picture of the same size can be the same: nothing else is decoded.
+    if (image.width != static_cast<png_uint_32>(width) ||
+        image.height != static_cast<png_uint_32>(height)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return rgb == rgb_bytes(pixels, static_cast<size_t>(width) * height);
 }
 
 bool write_indexed(const std::string& path, int width, int height, const uint8_t* indices,

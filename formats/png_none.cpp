@@ -9,9 +9,18 @@ const char kNoPng[] = "this build has no PNG support; take shots with the native
 
 }  // namespace
 
-bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error,
-               files::WholeFile::Mode) {
+bool write_rgb(const std::string&, int, int, const uint32_t*, std::string& error) {
     error = kNoPng;
+    return false;
+}
+
+bool write_new_rgb(const std::string&, int, int, const uint32_t*, std::string&,
+                   std::string& error) {
+    error = kNoPng;
+    return false;
+}
+
+bool shows(const std::string&, int, int, const uint32_t*) {
     return false;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Files written whole: a temporary beside the file and a rename, or an exclusive create.
+// Files written whole: a temporary beside the file, then a rename over it, or a link where no
+// file is.
 #include "formats/whole_file.h"
 
 #include <fcntl.h>
@@ -12,6 +13,30 @@
 #include <vector>
 
 namespace host::files {
+namespace {
+
+// `path` with "-N" before its extension: "shots/X.PNG", 2 gives "shots/X-2.PNG".
+std::string numbered(const std::string& path, int n) {
+    const size_t name = path.find_last_of('/') + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= name) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+}
+
+// Gives the file `from` the name `to` where nothing of that name is, a link to nowhere included;
+// false with errno EEXIST when something is. File systems that cannot rename so can still link.
+bool place_new(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
 
 WholeFile::~WholeFile() {
     discard();
@@ -24,14 +49,11 @@ bool WholeFile::open(const std::string& path, Mode mode, std::string& error) {
     if (char cwd[4096]; !path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd))
         path_ = std::string(cwd) + "/" + path;
     mode_ = mode;
+    // Nothing at the name is looked through for a new file: the temporary goes beside the name.
     struct stat st;
-    if (mode == create_new && ::lstat(path_.c_str(), &st) == 0) {
-        error = std::strerror(EEXIST);
-        return false;
-    }
-    bool exists = ::stat(path_.c_str(), &st) == 0;
+    bool exists = mode == replace && ::stat(path_.c_str(), &st) == 0;
     int fd = -1;
-    if (mode == replace && exists && !S_ISREG(st.st_mode)) {
+    if (exists && !S_ISREG(st.st_mode)) {
         direct_ = true;  // nothing to rename, and nothing of ours to remove: written_ stays empty
         fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
@@ -83,7 +105,10 @@ bool WholeFile::commit(std::string& error) {
         code = errno;
     }
     if (!ok) {
-        error = std::strerror(code);
+        error = mode_ == create_new && code == EEXIST
+                    ? "the name and every numbered one up to -" + std::to_string(kMostNumbered) +
+                          " are taken"
+                    : std::strerror(code);
         discard();
         return false;
     }
@@ -93,16 +118,15 @@ bool WholeFile::commit(std::string& error) {
 
 bool WholeFile::put_in_place() {
     if (mode_ == replace) return std::rename(written_.c_str(), path_.c_str()) == 0;
-        // Only where nothing of that name is, a link to nowhere included; file systems that cannot
-        // rename so can still link.
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-#endif
-    if (::link(written_.c_str(), path_.c_str()) != 0) return false;
-    ::unlink(written_.c_str());
-    return true;
+    for (int n = 1; n <= kMostNumbered; ++n) {
+        const std::string name = n == 1 ? path_ : numbered(path_, n);
+        if (place_new(written_, name)) {
+            path_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 void WholeFile::discard() {

@@ -133,13 +133,33 @@ private:
     }
 
     // A shot or dump that cannot be written is reported, leaves no file, and the run goes on
-    // to end with the status of a lost file.
+    // to end with the status of a lost file. A script's shot goes where it says, over what is
+    // there; a replay's is a new file, in the next free name where the recording's is taken.
     void shot(const script::Event& e) {
         std::vector<uint32_t> frame(kScreenWidth * kScreenHeight);
         compose_frame(frame.data());
-        std::string error;
-        if (!png::write_rgb(e.path, kScreenWidth, kScreenHeight, frame.data(), error))
-            report(e, error);
+        std::string error, written;
+        if (!replaying_) {
+            if (!png::write_rgb(e.path, kScreenWidth, kScreenHeight, frame.data(), error))
+                report(e, error);
+            return;
+        }
+        if (!png::write_new_rgb(e.path, kScreenWidth, kScreenHeight, frame.data(), written, error))
+            return report(e, error);
+        if (written == e.path) return;
+        // The name was taken, as by the screenshot the recording's player sent with it: whether
+        // that shows what the replay sees is the first thing its reader wants to know.
+        const char* there = png::shows(e.path, kScreenWidth, kScreenHeight, frame.data())
+                                ? "is there already and shows the same picture as this shot"
+                                : "is there already and is not this shot's picture";
+        std::fprintf(stderr, "lumora: %s:%d: '%s' %s; the shot went to '%s'\n",
+                     cli::quote_path(options().replay).c_str(), e.line,
+                     cli::quote_path(file_name(e.path)).c_str(), there,
+                     cli::quote_path(file_name(written)).c_str());
+    }
+
+    static std::string file_name(const std::string& path) {
+        return path.substr(path.find_last_of('/') + 1);
     }
 
     void dump(const script::Event& e) {
@@ -156,7 +176,7 @@ private:
                      "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
                      "can be written\n",
                      cli::quote_path(replaying_ ? options().replay : options().script).c_str(),
-                     e.line, cli::quote(e.path).c_str(), error.c_str());
+                     e.line, cli::quote_path(e.path).c_str(), error.c_str());
         output_failed();
     }
 

@@ -3,7 +3,6 @@
 #include "host/sdl/screen.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/quote.h"
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
@@ -53,12 +53,6 @@ void set_icon(SDL_Window* window) {
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
-}
-
-// Anything of that name, a link to nowhere included.
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -322,21 +316,15 @@ Screenshot save_screenshot() {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    // Never over an earlier picture, even two taken within one second.
-    const std::string base = pictures_folder(start_directory()) + "lumora-" + stamp;
-    std::string path = base + ".png";
-    for (int n = 2; exists(path) && n < 1000; ++n) path = base + "-" + std::to_string(n) + ".png";
-
+    // A new file, never over an earlier picture, even two taken within one second (the next
+    // one is NAME-2.png), as a replay's shots are.
+    const std::string path = pictures_folder(start_directory()) + "lumora-" + stamp + ".png";
     std::string error;
     Screenshot shot;
-    if (exists(path)) {
-        shot.said = "cannot save the screenshot: too many pictures named " + base + "*";
-    } else if (png::write_rgb(path, kScreenWidth, kScreenHeight, frame.data(), error,
-                              files::WholeFile::create_new)) {
-        shot.path = path;
-        shot.said = "screenshot saved to " + path;
+    if (png::write_new_rgb(path, kScreenWidth, kScreenHeight, frame.data(), shot.path, error)) {
+        shot.said = "screenshot saved to " + cli::quote_path(shot.path);
     } else {
-        shot.said = "cannot save the screenshot to " + path + ": " + error;
+        shot.said = "cannot save the screenshot to " + cli::quote_path(path) + ": " + error;
     }
     std::fprintf(stderr, "lumora: %s\n", shot.said.c_str());
     return shot;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Recordings from strangers, under the real program: a replay runs only what --record writes,
-// refuses the rest before the game starts in one printable line, writes nothing outside the
-// folder it runs in, reads no more than its limit, reads a pipe as a stream and ends on Ctrl+C
-// or SIGTERM while it waits for one.
+// refuses the rest before the game starts in one printable line, only creates new pictures in
+// the folder it runs in (at most 1000, never through or over what is there), reads no more than
+// its limit into bounded memory, reads a pipe as a stream and ends on Ctrl+C or SIGTERM while it
+// waits for one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +30,8 @@ namespace fs = std::filesystem;
 
 const std::string kHead = "# lumora recording 1\n# clock 1000.000 zone 0\n0 key 13\n";
 const std::string kFoot = "# end 500 status 0 screen 0000000000000000\n";
+// The end of a recording whose input runs longer.
+const std::string kLateFoot = "# end 99999999 status 0 screen 0000000000000000\n";
 
 // A message as these runs must give it: one line of printable ASCII (the cut's "…" aside),
 // short whatever it quotes.
@@ -64,6 +69,13 @@ std::string with_base(std::string text, const std::string& base) {
     return text;
 }
 
+// `n` shot lines of the picture `name`, a millisecond apart from 100 on.
+std::string shots(int n, const std::string& name) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += std::to_string(100 + i) + " shot " + name + "\n";
+    return lines;
+}
+
 TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFolder) {
     const std::string long_verb(1 << 20, 'x');
     const std::vector<Hostile> cases = {
@@ -83,6 +95,12 @@ TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFold
          "evil.rec:4: a dump of the screen to 'OUT/x.txt'", true},
         {"window replay of a shot up a folder", kHead + "100 shot ../x.png\n" + kFoot, "", 2,
          "a shot into a folder, '../x.png'", true},
+        {"a wait, which --record never writes", kHead + "100 wait\n" + kFoot, "", 2,
+         "evil.rec:4: a 'wait', which lumora --record never writes"},
+        {"a click, which --record never writes", kHead + "100 click 30 30\n" + kFoot, "", 2,
+         "evil.rec:4: a 'click', which lumora --record never writes"},
+        {"a shot more than a replay writes", kHead + shots(1001, "a.png") + kLateFoot, "", 2,
+         "evil.rec:1004: shot 1001, more than the 1000 pictures a replay writes at most"},
         {"NUL in a shot's name", kHead + std::string("100 shot a\0b.png\n", 17) + kFoot, "", 2,
          "evil.rec:4: the file name 'a\\x00b.png' holds a NUL byte"},
         {"terminal escapes as a verb", kHead + "100 \x1b]0;owned\x07\x1b[2J 1\n" + kFoot, "", 2,
@@ -138,6 +156,167 @@ TEST(HostileRecording, IsRefusedInOnePrintableLineAndWritesNothingOutsideItsFold
         expect_one_printable_line(e.err, c.name);
         for (const std::string& f : c.left) expected.insert("run/" + f);
         EXPECT_EQ(files_under(base), expected);
+    }
+}
+
+// What a folder holds, by path below it: each file's kind, and a plain file's bytes or a link's
+// target.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> held;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string at = fs::relative(e.path(), dir).string();
+        const fs::file_status st = e.symlink_status();
+        held[at] = fs::is_symlink(st)     ? "link to " + fs::read_symlink(e.path()).string()
+                   : fs::is_fifo(st)      ? "pipe"
+                   : fs::is_directory(st) ? "folder"
+                                          : "file " + hardening::slurp(e.path().string());
+    }
+    return held;
+}
+
+// A replay's shot only creates a new picture in the folder it runs in: whatever has the shot's
+// name there already is neither opened, followed nor replaced. The shot takes the next free name,
+// and one line says so, and whether what is there shows the same picture (the screenshot a bug's
+// reporter sent with the recording, saved beside it).
+TEST(HostileRecording, AShotCreatesOnlyANewPictureWhateverItsFolderHolds) {
+    // The replay's own picture at the shot, and another one: the title screen.
+    const std::string pictures = hardening::scratch_dir("pictures");
+    hardening::write_file(pictures + "/evil.rec", kHead + "100 shot a.png\n" + kFoot);
+    hardening::write_file(pictures + "/title.txt", "0 shot title.png\n");
+    for (const char* how : {"--replay evil.rec", "--script title.txt"})
+        hardening::run({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --headless --data \"$3\" $4",
+                        "sh", pictures, LUMORA_EXE, LUMORA_DATA, how});
+    const std::string same = hardening::slurp(pictures + "/a.png");
+    const std::string title = hardening::slurp(pictures + "/title.png");
+    ASSERT_FALSE(same.empty());
+    ASSERT_FALSE(title.empty());
+    ASSERT_NE(same, title);
+
+    const std::string taken_by = "'a.png' is there already and ";
+    const std::string other = taken_by + "is not this shot's picture; the shot went to 'a-2.png'";
+    struct Folder {
+        const char* name;
+        // Makes what the run folder `run` (and the folder `base` it is in) hold.
+        std::function<void(const std::string& run, const std::string& base)> make;
+        std::string said;              // the line about the name; "" for none
+        std::string went = "a-2.png";  // the new picture
+        std::string shot = "a.png";    // the name the recording gives it
+    };
+    const Folder folders[] = {
+        {"nothing there", [](auto&, auto&) {}, "", "a.png"},
+        {"a link to a file outside",
+         [](auto& run, auto& base) {
+             hardening::write_file(base + "/victim", "precious");
+             fs::create_symlink(base + "/victim", run + "/a.png");
+         },
+         other},
+        {"a link to the same picture outside, not followed to compare it",
+         [&](auto& run, auto& base) {
+             hardening::write_file(base + "/same.png", same);
+             fs::create_symlink(base + "/same.png", run + "/a.png");
+         },
+         other},
+        {"a link to a pipe outside",
+         [](auto& run, auto& base) {
+             ASSERT_EQ(::mkfifo((base + "/pipe").c_str(), 0600), 0);
+             fs::create_symlink(base + "/pipe", run + "/a.png");
+         },
+         other},
+        {"a link to nowhere",
+         [](auto& run, auto& base) { fs::create_symlink(base + "/nothing", run + "/a.png"); },
+         other},
+        {"a file of the name",
+         [](auto& run, auto&) { hardening::write_file(run + "/a.png", "not a picture"); }, other},
+        {"a file of the name in capitals",
+         [](auto& run, auto&) { hardening::write_file(run + "/X.PNG", "photo"); },
+         "'X.PNG' is there already and is not this shot's picture; the shot went to 'X-2.PNG'",
+         "X-2.PNG", "X.PNG"},
+        {"the reporter's screenshot of the same picture",
+         [&](auto& run, auto&) { hardening::write_file(run + "/a.png", same); },
+         taken_by + "shows the same picture as this shot; the shot went to 'a-2.png'"},
+        {"the reporter's screenshot of another picture",
+         [&](auto& run, auto&) { hardening::write_file(run + "/a.png", title); }, other},
+        {"a pipe", [](auto& run, auto&) { ASSERT_EQ(::mkfifo((run + "/a.png").c_str(), 0600), 0); },
+         other},
+        {"a folder", [](auto& run, auto&) { fs::create_directory(run + "/a.png"); }, other},
+        {"the name and the next taken",
+         [&](auto& run, auto&) {
+             hardening::write_file(run + "/a.png", same);
+             hardening::write_file(run + "/a-2.png", same);
+         },
+         taken_by + "shows the same picture as this shot; the shot went to 'a-3.png'", "a-3.png"},
+    };
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        const std::string base = hardening::scratch_dir("folder");
+        const std::string run = base + "/run";
+        fs::create_directory(run);
+        hardening::write_file(run + "/evil.rec", kHead + "100 shot " + f.shot + "\n" + kFoot);
+        f.make(run, base);
+        std::map<std::string, std::string> want = snapshot(base);
+        hardening::Ended e = hardening::run(
+            {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --headless --data \"$3\" --replay evil.rec",
+             "sh", run, LUMORA_EXE, LUMORA_DATA},
+            {}, 20);
+        // The made-up end line makes it go differently at its end.
+        EXPECT_EQ(e.describe(), "status 6") << e.err;
+        const size_t line = e.err.find("lumora: evil.rec:4: ");
+        if (f.said.empty()) {
+            EXPECT_EQ(line, std::string::npos) << e.err;
+        } else {
+            EXPECT_EQ(e.err.substr(0, e.err.find('\n') + 1),
+                      "lumora: evil.rec:4: " + f.said + "\n");
+        }
+        const std::string picture = hardening::slurp(run + "/" + f.went);
+        EXPECT_EQ(picture, same) << "the shot is not where it went";
+        want["run/" + f.went] = "file " + picture;
+        EXPECT_EQ(snapshot(base), want) << "what was there changed";
+    }
+}
+
+// The most pictures a replay writes, all of one name: each goes to the next free name.
+TEST(HostileRecording, AReplayWritesItsThousandPicturesEachUnderANewName) {
+    const std::string run = hardening::scratch_dir("thousand");
+    hardening::write_file(run + "/evil.rec", kHead + shots(1000, "a.png") + kLateFoot);
+    hardening::Ended e = hardening::run(
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --headless --data \"$3\" --replay evil.rec",
+         "sh", run, LUMORA_EXE, LUMORA_DATA},
+        {}, 120);
+    EXPECT_EQ(e.describe(), "status 6") << e.err.substr(0, 400);
+    std::set<std::string> want = {"evil.rec", "a.png"};
+    for (int n = 2; n <= 1000; ++n) want.insert("a-" + std::to_string(n) + ".png");
+    EXPECT_EQ(files_under(run), want);
+    EXPECT_NE(e.err.find("lumora: evil.rec:1003: 'a.png' is there already and shows the same "
+                         "picture as this shot; the shot went to 'a-1000.png'\n"),
+              std::string::npos);
+}
+
+// The largest recording read, of the lines that cost most to hold (each with a screen check), and
+// a script as large: each is held in a bounded part of memory, not many times its size.
+TEST(HostileRecording, TheLargestRecordingOrScriptIsHeldInBoundedMemory) {
+    if (std::string(LUMORA_SANITIZE) != "") GTEST_SKIP() << "a sanitizer's memory is its own";
+    const std::string dir = hardening::scratch_dir("largest");
+    std::string text = kHead;
+    std::string script;
+    const size_t limit = size_t{64} << 20;
+    for (int i = 0;; ++i) {
+        const std::string line = std::to_string(1000 + i) + " move " + std::to_string(i % 640) +
+                                 " " + std::to_string(i / 640 % 480);
+        const std::string checked = line + " # screen 0123456789abcdef\n";
+        if (text.size() + checked.size() + kLateFoot.size() > limit) break;
+        text += checked;
+        script += line + "\n";
+    }
+    text += kLateFoot;
+    hardening::write_file(dir + "/largest.rec", text);
+    hardening::write_file(dir + "/largest.txt", script);
+    for (const char* option : {"--replay", "--script"}) {
+        SCOPED_TRACE(option);
+        const std::string file = dir + (option[2] == 'r' ? "/largest.rec" : "/largest.txt");
+        hardening::Ended e = hardening::run(
+            {LUMORA_EXE, "--headless", "--data", LUMORA_DATA, option, file}, {}, 240);
+        EXPECT_EQ(e.describe(), option[2] == 'r' ? "status 6" : "status 90") << e.err;
+        EXPECT_LE(e.peak_kib, 256 * 1024) << "peak resident memory";
     }
 }
 

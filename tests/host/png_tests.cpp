@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// PNG files: what is written reads back the same; what is not a PNG is refused.
+// PNG files: what is written reads back the same; what is not a PNG is refused; a file from
+// someone else is compared with a picture safely.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -71,6 +74,43 @@ TEST(Png, FailuresAreReported) {
     EXPECT_FALSE(host::png::write_rgb("/nonexistent/dir/x.png", 1, 1, &px, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(host::png::write_rgb("/tmp/never.png", 0, 1, &px, error));
+}
+
+// Whether a file shows a picture: only a plain, readable PNG of that very picture does. Nothing
+// else is followed, waited on or read past its limit.
+TEST(Png, AFileShowsAPictureOnlyWhenItIsAPlainPngOfIt) {
+    const int w = 6, h = 4;
+    std::vector<uint32_t> picture(w * h, 0xAA0000), other = picture;
+    other[5] = 0x5555FF;
+    host_test::TempFile same("same.png"), different("different.png"), wider("wider.png");
+    std::string error;
+    ASSERT_TRUE(host::png::write_rgb(same.path(), w, h, picture.data(), error)) << error;
+    ASSERT_TRUE(host::png::write_rgb(different.path(), w, h, other.data(), error)) << error;
+    std::vector<uint32_t> wide(w * 2 * h, 0xAA0000);
+    ASSERT_TRUE(host::png::write_rgb(wider.path(), w * 2, h, wide.data(), error)) << error;
+    std::ifstream in(same.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    host_test::TempFile cut("cut.png", bytes.substr(0, bytes.size() / 2));
+    host_test::TempFile garbage("garbage.png", "this is not a picture");
+    // The picture with more after it than any picture needs.
+    host_test::TempFile huge("huge.png", bytes + std::string(host::png::kMostComparedBytes, 0));
+    host_test::TempFile link("link.png"), fifo("fifo.png");
+    std::remove(link.path().c_str());
+    ASSERT_EQ(::symlink(same.path().c_str(), link.path().c_str()), 0);
+    std::remove(fifo.path().c_str());
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool shows;
+    };
+    const Case cases[] = {
+        {same.path(), true},  {different.path(), false}, {wider.path(), false},
+        {cut.path(), false},  {garbage.path(), false},   {huge.path(), false},
+        {link.path(), false}, {fifo.path(), false},      {"/nonexistent.png", false},
+        {"/dev/zero", false}, {"/tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::png::shows(c.path, w, h, picture.data()), c.shows) << c.path;
 }
 
 }  // namespace

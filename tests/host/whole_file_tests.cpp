@@ -81,22 +81,51 @@ TEST(WholeFile, ReplacesOnlyOnceWholeAndLeavesNothingWhenAWriteFails) {
     EXPECT_EQ(error, "No space left on device");
 }
 
-TEST(WholeFile, ANewFileTakesNoNameThatIsThere) {
+// A new file opens, follows and replaces nothing at its name: where the name is taken, by
+// anything at all, it takes the next free numbered one.
+TEST(WholeFile, ANewFileTakesNoNameThatIsThereButTheNextFreeOne) {
     Scratch s;
-    std::string error;
-    std::string taken = s.dir + "/taken.png";
-    ASSERT_TRUE(write(taken, WholeFile::create_new, "first", error)) << error;
-    EXPECT_FALSE(write(taken, WholeFile::create_new, "second", error));
-    EXPECT_EQ(error, "File exists");
-    EXPECT_EQ(contents(taken), "first");
-
-    // A link left at the name, to a file that does not exist yet: it is not followed.
-    std::string link = s.dir + "/lumora-shot.png", target = s.dir + "/elsewhere";
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(write(link, WholeFile::create_new, "picture", error));
+    const std::string target = s.dir + "/elsewhere";
+    const std::string fifo = s.dir + "/fifo.png", folder = s.dir + "/folder.png";
+    const std::string to_nowhere = s.dir + "/nowhere.png", to_file = s.dir + "/link.PNG";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((s.dir + "/gone").c_str(), to_nowhere.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), to_file.c_str()), 0);
+    std::ofstream(target) << "victim";
+    struct Case {
+        std::string path, went;
+    };
+    const Case cases[] = {
+        {s.dir + "/new.png", s.dir + "/new.png"},   {s.dir + "/new.png", s.dir + "/new-2.png"},
+        {s.dir + "/new.png", s.dir + "/new-3.png"}, {fifo, s.dir + "/fifo-2.png"},
+        {folder, s.dir + "/folder-2.png"},          {to_nowhere, s.dir + "/nowhere-2.png"},
+        {to_file, s.dir + "/link-2.PNG"},           {s.dir + "/elsewhere", s.dir + "/elsewhere-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WholeFile f;
+        std::string error;
+        ASSERT_TRUE(f.open(c.path, WholeFile::create_new, error)) << error;
+        std::fputs("picture", f.stream());
+        ASSERT_TRUE(f.commit(error)) << error;
+        EXPECT_EQ(f.path(), c.went);
+        EXPECT_EQ(contents(c.went), "picture");
+    }
+    EXPECT_EQ(contents(target), "victim") << "a link was followed";
     struct stat st;
-    EXPECT_NE(::lstat(target.c_str(), &st), 0) << "the link was followed";
-    EXPECT_EQ(s.names().size(), 2u);
+    EXPECT_NE(::lstat((s.dir + "/gone").c_str(), &st), 0) << "a link to nowhere was followed";
+    EXPECT_EQ(s.names().size(), 13u) << "a temporary is left";
+
+    // With every number taken, the file is not written and leaves nothing behind.
+    const std::string full = s.dir + "/full.png";
+    std::ofstream(full) << "first";
+    for (int n = 2; n <= host::files::kMostNumbered; ++n)
+        std::ofstream(s.dir + "/full-" + std::to_string(n) + ".png") << "taken";
+    std::string error;
+    EXPECT_FALSE(write(full, WholeFile::create_new, "last", error));
+    EXPECT_EQ(error, "the name and every numbered one up to -9999 are taken");
+    EXPECT_EQ(s.names().size(), 13u + host::files::kMostNumbered);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,15 +56,16 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
     }
     Ended ended;
     int status = 0;
+    struct rusage usage {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
     for (;;) {
-        pid_t got = waitpid(pid, &status, WNOHANG);
+        pid_t got = wait4(pid, &status, WNOHANG, &usage);
         if (got == pid) break;
         if (got < 0 && errno != EINTR) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             ended.timed_out = true;
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,6 +76,7 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
         else if (WIFSIGNALED(status))
             ended.signal = WTERMSIG(status);
     }
+    ended.peak_kib = usage.ru_maxrss;
     ended.out = slurp(out);
     ended.err = slurp(err);
     return ended;

@@ -12,6 +12,7 @@ struct Ended {
     int status = -1;         // exit status, when it exited
     int signal = 0;          // the signal that killed it, 0 when it exited
     bool timed_out = false;  // still running at the limit (then killed)
+    long peak_kib = 0;       // the most memory it held resident, in KiB
     std::string out, err;
     std::string describe() const;  // "status 4", "killed by signal 11", "timed out"
 };
