@@ -427,7 +427,7 @@ bool capture(const std::string& wav_path) {
         std::fprintf(stderr,
                      "lumora: cannot create the audio capture '%s': %s; give --audio a file that "
                      "can be written\n",
-                     cli::quote(wav_path).c_str(), error.c_str());
+                     cli::quote_path(wav_path).c_str(), error.c_str());
         return false;
     }
     e.capture_path = wav_path;
@@ -448,13 +448,13 @@ void finish() {
         std::fprintf(stderr,
                      "lumora: the audio capture '%s' stops after 4 GiB, the most a WAV file holds; "
                      "capture shorter runs to hear all of it\n",
-                     cli::quote(e.capture_path).c_str());
+                     cli::quote_path(e.capture_path).c_str());
     std::string error;
     if (!e.capture.close(error)) {
         std::fprintf(stderr,
                      "lumora: cannot write the audio capture '%s': %s; free some space or give "
                      "--audio another file\n",
-                     cli::quote(e.capture_path).c_str(), error.c_str());
+                     cli::quote_path(e.capture_path).c_str(), error.c_str());
         output_failed();
     }
 }

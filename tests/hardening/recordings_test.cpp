@@ -3,7 +3,7 @@
 // refuses the rest before the game starts in one printable line, only creates new pictures in
 // the folder it runs in (at most 1000, never through or over what is there), reads no more than
 // its limit into bounded memory, reads a pipe as a stream and ends on Ctrl+C or SIGTERM while it
-// waits for one.
+// waits for one. Every message of the program that names a path shows it whole and printable.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/quote.h"
 #include "run.h"
 
 extern char** environ;
@@ -426,6 +428,244 @@ TEST(HostileRecording, NamedPipeIsReadAsAStreamAndASignalEndsTheWait) {
         }
         EXPECT_EQ(files_under(dir), std::set<std::string>{"in"});
     }
+}
+
+// Every message of the program that names a path, with a path made to drive the terminal (and
+// longer than a quote of a file's text may be): each shows it in printable characters, whole.
+TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
+    // In a file's line no name can hold a line end; in a path on the command line anything goes.
+    const std::string in_file = std::string(80, 'n') + "\x1b]0;owned\x07\x1b[2J\x9b";
+    const std::string hostile = in_file + "\n";
+    auto q = [](const std::string& path) { return cli::quote_path(path); };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // after the program's, --data and the data folder
+        int status;
+        std::string said;  // a whole line of the error stream
+    };
+    const std::string dir = hardening::scratch_dir("paths");
+    const std::string p = dir + "/" + hostile;  // the hostile path, a file in the folder
+    const std::string missing = dir + "/missing/" + hostile;
+    auto file = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        hardening::write_file(path, bytes);
+        return path;
+    };
+    auto sparse = [&](const std::string& name) {
+        const std::string path = dir + "/" + name;
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        EXPECT_EQ(::ftruncate(fd, (off_t{64} << 20) + 1), 0);
+        ::close(fd);
+        return path;
+    };
+    auto to_full = [&](const std::string& name) {
+        const std::string path = dir + "/" + name;
+        fs::create_symlink("/dev/full", path);
+        return path;
+    };
+    const std::string shot_in_missing = dir + "/missing-" + in_file + "/x.png";
+    const std::string script = file(hostile + ".txt", "0 shot " + shot_in_missing + "\n");
+    const std::string bmp = file(hostile + "-bmp.txt", "0 shot " + in_file + ".bmp\n");
+    const std::string bad = file(hostile + "-bad.txt", "0 jump\n");
+    const std::string big_script = sparse(hostile + "-big.txt");
+    const std::string big = sparse(hostile + "-big.rec");
+    const std::string not_one = file(hostile + "-not.rec", "hello\n");
+    const std::string newer = file(hostile + "-new.rec", "# lumora recording 9\n");
+    const std::string clock = file(hostile + "-clock.rec", "# lumora recording 1\n# clock x\n");
+    const std::string dump = file(hostile + "-dump.rec",
+                                  kHead + "100 dump " + in_file + "\n" + kFoot);
+    const std::string folder = file(hostile + "-folder.rec",
+                                    kHead + "100 shot sub/" + in_file + ".png\n" + kFoot);
+    const std::string cut = file(hostile + "-cut.rec", kHead);
+    const std::string jump = file(hostile + "-jump.rec", kHead + "100 jump\n" + kFoot);
+    const std::string late = file(hostile + "-late.rec", kHead + "600 key 13\n" + kFoot);
+    const std::string diverged = file(hostile + "-diverged.rec", kHead + kFoot);
+    const std::string taken = file(hostile + "-taken.rec",
+                                   kHead + "100 shot " + in_file + ".png\n" + kFoot);
+    file(in_file + ".png", "taken");
+    const std::string log_full = to_full(hostile + ".log");
+    const std::string wav_full = to_full(hostile + ".wav");
+    const std::string quiet = file("quiet.txt", "0 key 13\n");
+    const Case cases[] = {
+        {"a script that cannot be read",
+         {"--headless", "--script", p},
+         2,
+         "lumora: cannot read the script '" + q(p) +
+             "': No such file or directory; give "
+             "--script a readable file of input events"},
+        {"a script too large",
+         {"--headless", "--script", big_script},
+         2,
+         "lumora: the script '" + q(big_script) +
+             "' is larger than 64 MiB; give --script a "
+             "readable file of input events"},
+        {"a script's bad line",
+         {"--headless", "--script", bad},
+         2,
+         "lumora: " + q(bad) +
+             ":1: unknown verb 'jump'; use key, move, down, up, click, shift, "
+             "shot, dump, wait or close"},
+        {"a script's shot that is not a PNG",
+         {"--headless", "--script", bmp},
+         2,
+         "lumora: " + q(bmp) + ":1: '" + q(in_file + ".bmp") +
+             "' is not a .png file name; name the shot FILE.png"},
+        {"a script's shot that cannot be written",
+         {"--headless", "--script", script},
+         7,
+         "lumora: " + q(script) + ":1: cannot write '" + q(shot_in_missing) +
+             "': No such file or directory; check that its directory exists and can be written"},
+        {"a recording that cannot be read",
+         {"--headless", "--replay", p},
+         2,
+         "lumora: cannot read the recording '" + q(p) +
+             "': No such file or directory; give "
+             "--replay a file that lumora --record wrote"},
+        {"a recording too large",
+         {"--headless", "--replay", big},
+         2,
+         "lumora: the recording '" + q(big) +
+             "' is larger than 64 MiB; give --replay a file "
+             "that lumora --record wrote"},
+        {"not a recording",
+         {"--headless", "--replay", not_one},
+         2,
+         "lumora: '" + q(not_one) +
+             "' is not a Lumora recording; give --replay a file that "
+             "lumora --record wrote"},
+        {"a newer recording",
+         {"--headless", "--replay", newer},
+         2,
+         "lumora: '" + q(newer) +
+             "' was recorded by a newer Lumora (recording version 9, this "
+             "one reads 1); replay it with that version"},
+        {"a recording's clock",
+         {"--headless", "--replay", clock},
+         2,
+         "lumora: " + q(clock) +
+             ":2: the clock line '# clock x' does not parse; it reads '# "
+             "clock SECONDS.MMM zone SECONDS', as lumora --record writes it"},
+        {"a recording's dump",
+         {"--headless", "--replay", dump},
+         2,
+         "lumora: " + q(dump) + ":4: a dump of the screen to '" + q(in_file) +
+             "', which lumora --record never writes; a replay runs only what it writes, so ask "
+             "whoever made the file for the recording itself"},
+        {"a recording's shot into a folder",
+         {"--headless", "--replay", folder},
+         2,
+         "lumora: " + q(folder) + ":4: a shot into a folder, 'sub/" + q(in_file) +
+             ".png', which lumora --record never writes; a replay runs only what it writes, so "
+             "ask whoever made the file for the recording itself"},
+        {"a recording cut short",
+         {"--headless", "--replay", cut},
+         2,
+         "lumora: '" + q(cut) +
+             "' is cut short: it has no end line, as when the game that made "
+             "it did not end; 'lumora --headless --script " +
+             q(cut) + "' plays what it holds"},
+        {"a recording's bad line",
+         {"--headless", "--replay", jump},
+         2,
+         "lumora: " + q(jump) +
+             ":4: unknown verb 'jump'; use key, move, down, up, click, "
+             "shift, shot, dump, wait or close"},
+        {"a recording's end before its input",
+         {"--headless", "--replay", late},
+         2,
+         "lumora: " + q(late) +
+             ":5: the end comes before the last input; the recording is "
+             "damaged"},
+        {"a replay that goes differently",
+         {"--headless", "--replay", diverged},
+         6,
+         "lumora: the replay went differently from the recording '" + q(diverged) +
+             "' at its end: the game ended at 0 ms with status 90, the recording at 500 ms with "
+             "status 0; replay it with the version and the data files it was made with"},
+        {"a replay's shot whose name is taken",
+         {"--headless", "--replay", taken},
+         6,
+         "lumora: " + q(taken) + ":4: '" + q(in_file + ".png") +
+             "' is there already and is not this shot's picture; the shot went to '" +
+             q(in_file + "-2.png") + "'"},
+        {"a log that cannot be created",
+         {"--headless", "--script", quiet, "--log", missing},
+         2,
+         "lumora: cannot create the log '" + q(missing) +
+             "': No such file or directory; give "
+             "--log a file that can be written"},
+        {"a log that cannot be written",
+         {"--headless", "--script", quiet, "--log", log_full},
+         7,
+         "lumora: cannot write the log '" + q(log_full) +
+             "': No space left on device; free "
+             "some space or give --log another file"},
+        {"a capture that cannot be created",
+         {"--headless", "--script", quiet, "--audio", missing},
+         2,
+         "lumora: cannot create the audio capture '" + q(missing) +
+             "': No such file or "
+             "directory; give --audio a file that can be written"},
+        {"a capture that cannot be written",
+         {"--headless", "--script", quiet, "--audio", wav_full},
+         7,
+         "lumora: cannot write the audio capture '" + q(wav_full) +
+             "': No space left on "
+             "device; free some space or give --audio another file"},
+        {"a data folder that cannot be entered",
+         {"--headless", "--data", missing},
+         2,
+         "lumora: cannot enter the data directory '" + q(missing) +
+             "': No such file or "
+             "directory; give --data a directory that holds KENO.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"",
+                                         "sh",      dir,  LUMORA_EXE};
+        if (std::find(c.args.begin(), c.args.end(), "--data") == c.args.end())
+            args.insert(args.end(), {"--data", LUMORA_DATA});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        hardening::Ended e = hardening::run(args);
+        EXPECT_EQ(e.describe(), "status " + std::to_string(c.status)) << e.err;
+        EXPECT_NE(("\n" + e.err).find("\n" + c.said + "\n"), std::string::npos) << e.err;
+        std::string rest = e.err;
+        for (size_t at; (at = rest.find("\xe2\x80\xa6")) != std::string::npos;) rest.erase(at, 3);
+        for (unsigned char ch : rest)
+            EXPECT_TRUE((ch >= ' ' && ch <= '~') || ch == '\n') << "byte " << int(ch);
+    }
+
+    // A replay its viewer ends (here with SIGTERM, while it renders a long wait's sound).
+    SCOPED_TRACE("a replay its viewer ends");
+    const std::string long_one = file(hostile + "-long.rec",
+                                      kHead +
+                                          "100000000 move 1 1\n# end 100000000 status 0 "
+                                          "screen 0000000000000000\n");
+    const std::string err = dir + "/viewer.err";
+    const std::string capture = dir + "/viewer.wav";
+    pid_t pid = start({"/bin/sh", "-c",
+                       "exec \"$1\" --headless --data \"$2\" --replay \"$3\" "
+                       "--audio \"$4\" 2>\"$5\"",
+                       "sh", LUMORA_EXE, LUMORA_DATA, long_one, capture, err});
+    // The capture grows once the game runs and its clock moves through the wait.
+    for (;;) {
+        bool growing = false;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().string().rfind(capture, 0) == 0 && fs::file_size(e.path()) > (1 << 20))
+                growing = true;
+        if (growing) break;
+        ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << hardening::slurp(err);
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_status(pid), 0);
+    const std::string said = hardening::slurp(err);
+    EXPECT_NE(said.find("lumora: the replay of '" + q(long_one) + "' was ended at "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(" ms by its viewer, before the recording's end at 100000000 ms\n"),
+              std::string::npos)
+        << said;
 }
 
 // The tools read what they are given no further than their limit, a pipe as a stream.
