@@ -643,10 +643,10 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
                                           "screen 0000000000000000\n");
     const std::string err = dir + "/viewer.err";
     const std::string capture = dir + "/viewer.wav";
-    pid_t pid = start({"/bin/sh", "-c",
-                       "exec \"$1\" --headless --data \"$2\" --replay \"$3\" "
-                       "--audio \"$4\" 2>\"$5\"",
-                       "sh", LUMORA_EXE, LUMORA_DATA, long_one, capture, err});
+    const std::string command =
+        R"(exec "$1" --headless --data "$2" --replay "$3" --audio "$4" 2>"$5")";
+    pid_t pid = start(
+        {"/bin/sh", "-c", command, "sh", LUMORA_EXE, LUMORA_DATA, long_one, capture, err});
     // The capture grows once the game runs and its clock moves through the wait.
     for (;;) {
         bool growing = false;
