@@ -2,7 +2,6 @@
 // Any bytes as a headless script: the parser refuses in one printable line, or gives events in
 // time order within the clock's range, on the screen, with file names that hold no NUL.
 #include <string>
-#include <vector>
 
 #include "fuzz/printable.h"
 #include "host/script.h"
@@ -11,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace host::script;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<Event> events;
+    Events events;
     Error error;
     if (!parse(text, events, error)) {
         require_printable(error.message);
@@ -19,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     int64_t last = 0;
-    for (const Event& e : events) {
+    for (; !events.empty(); events.pop()) {
+        const Event& e = events.front();
         if (e.ms < last || e.ms > kLatestMs) std::abort();
         if (e.x < 0 || e.x >= host::kScreenWidth || e.y < 0 || e.y >= host::kScreenHeight)
             std::abort();
