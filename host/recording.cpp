@@ -189,7 +189,7 @@ int beyond_recording(script::Events events, std::string& what, std::string& why)
         const script::Event& e = events.front();
         switch (e.verb) {
         case script::Verb::dump:
-            what = "a dump of the screen to '" + cli::quote_path(e.path) + "'";
+            what = "a dump of the screen to '" + cli::quote(e.path) + "'";
             return e.line;
         case script::Verb::wait:
         case script::Verb::click:
@@ -197,7 +197,7 @@ int beyond_recording(script::Events events, std::string& what, std::string& why)
             return e.line;
         case script::Verb::shot:
             if (e.path.find('/') != std::string::npos) {
-                what = "a shot into a folder, '" + cli::quote_path(e.path) + "'";
+                what = "a shot into a folder, '" + cli::quote(e.path) + "'";
                 return e.line;
             }
             if (++shots > kMostShots) {

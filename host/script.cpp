@@ -119,10 +119,10 @@ struct LineParser {
         if (!s.empty() &&
             (rest.size() <= s.size() ||
              strncasecmp(rest.data() + rest.size() - s.size(), s.c_str(), s.size()) != 0))
-            return fail("'" + cli::quote_path(rest) + "' is not a " + s +
+            return fail("'" + cli::quote(rest) + "' is not a " + s +
                         " file name; name the shot FILE" + s);
         if (rest.find('\0') != std::string_view::npos)
-            return fail("the file name '" + cli::quote_path(rest) +
+            return fail("the file name '" + cli::quote(rest) +
                         "' holds a NUL byte, which no file name can; name the file without it");
         event.path = rest;
         return true;

@@ -154,8 +154,8 @@ private:
                                 : "is there already and is not this shot's picture";
         std::fprintf(stderr, "lumora: %s:%d: '%s' %s; the shot went to '%s'\n",
                      cli::quote_path(options().replay).c_str(), e.line,
-                     cli::quote_path(file_name(e.path)).c_str(), there,
-                     cli::quote_path(file_name(written)).c_str());
+                     cli::quote(file_name(e.path)).c_str(), there,
+                     cli::quote(file_name(written)).c_str());
     }
 
     static std::string file_name(const std::string& path) {
@@ -176,7 +176,7 @@ private:
                      "lumora: %s:%d: cannot write '%s': %s; check that its directory exists and "
                      "can be written\n",
                      cli::quote_path(replaying_ ? options().replay : options().script).c_str(),
-                     e.line, cli::quote_path(e.path).c_str(), error.c_str());
+                     e.line, cli::quote(e.path).c_str(), error.c_str());
         output_failed();
     }
 

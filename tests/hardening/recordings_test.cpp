@@ -430,13 +430,16 @@ TEST(HostileRecording, NamedPipeIsReadAsAStreamAndASignalEndsTheWait) {
     }
 }
 
-// Every message of the program that names a path, with a path made to drive the terminal (and
-// longer than a quote of a file's text may be): each shows it in printable characters, whole.
+// Every message of the program that names a path, with paths made to drive the terminal and
+// longer than a quote of a file's text may be: each shows it in printable characters, a path
+// given on the command line whole, a name from a file's text cut short as that text is.
 TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
     // In a file's line no name can hold a line end; in a path on the command line anything goes.
     const std::string in_file = std::string(80, 'n') + "\x1b]0;owned\x07\x1b[2J\x9b";
     const std::string hostile = in_file + "\n";
+    // A path given on the command line shows whole; a name from a file's text, cut short.
     auto q = [](const std::string& path) { return cli::quote_path(path); };
+    auto t = [](const std::string& text) { return cli::quote(text); };
     struct Case {
         const char* name;
         std::vector<std::string> args;  // after the program's, --data and the data folder
@@ -508,12 +511,12 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
         {"a script's shot that is not a PNG",
          {"--headless", "--script", bmp},
          2,
-         "lumora: " + q(bmp) + ":1: '" + q(in_file + ".bmp") +
+         "lumora: " + q(bmp) + ":1: '" + t(in_file + ".bmp") +
              "' is not a .png file name; name the shot FILE.png"},
         {"a script's shot that cannot be written",
          {"--headless", "--script", script},
          7,
-         "lumora: " + q(script) + ":1: cannot write '" + q(shot_in_missing) +
+         "lumora: " + q(script) + ":1: cannot write '" + t(shot_in_missing) +
              "': No such file or directory; check that its directory exists and can be written"},
         {"a recording that cannot be read",
          {"--headless", "--replay", p},
@@ -548,14 +551,14 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
         {"a recording's dump",
          {"--headless", "--replay", dump},
          2,
-         "lumora: " + q(dump) + ":4: a dump of the screen to '" + q(in_file) +
+         "lumora: " + q(dump) + ":4: a dump of the screen to '" + t(in_file) +
              "', which lumora --record never writes; a replay runs only what it writes, so ask "
              "whoever made the file for the recording itself"},
         {"a recording's shot into a folder",
          {"--headless", "--replay", folder},
          2,
-         "lumora: " + q(folder) + ":4: a shot into a folder, 'sub/" + q(in_file) +
-             ".png', which lumora --record never writes; a replay runs only what it writes, so "
+         "lumora: " + q(folder) + ":4: a shot into a folder, '" + t("sub/" + in_file + ".png") +
+             "', which lumora --record never writes; a replay runs only what it writes, so "
              "ask whoever made the file for the recording itself"},
         {"a recording cut short",
          {"--headless", "--replay", cut},
@@ -585,9 +588,9 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
         {"a replay's shot whose name is taken",
          {"--headless", "--replay", taken},
          6,
-         "lumora: " + q(taken) + ":4: '" + q(in_file + ".png") +
+         "lumora: " + q(taken) + ":4: '" + t(in_file + ".png") +
              "' is there already and is not this shot's picture; the shot went to '" +
-             q(in_file + "-2.png") + "'"},
+             t(in_file + "-2.png") + "'"},
         {"a log that cannot be created",
          {"--headless", "--script", quiet, "--log", missing},
          2,
