@@ -16,6 +16,8 @@ Watcher& installed() {
 // A watcher's own doings (its speech, its clicks) are no steps of the program.
 bool inside = false;
 
+uint64_t uses = 0;
+
 }  // namespace
 
 void set_watcher(const Watcher& watcher) {
@@ -23,12 +25,18 @@ void set_watcher(const Watcher& watcher) {
 }
 
 void mouse_moved(int x, int y) {
+    ++uses;
     mouse_driver::moved(x, y);
 }
 
 void mouse_clicked(int x, int y) {
+    ++uses;
     mouse_driver::pressed(0, x, y);
     mouse_driver::released(0, x, y);
+}
+
+uint64_t mouse_uses() {
+    return uses;
 }
 
 bool pointer_shown() {

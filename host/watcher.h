@@ -36,6 +36,10 @@ void set_watcher(const Watcher& watcher);
 void mouse_moved(int x, int y);
 void mouse_clicked(int x, int y);  // the left button down and up at (x, y)
 
+// How many times the watcher has moved or clicked the mouse since the start: a window whose
+// desktop pointer shows the driver's puts it where the driver's pointer now is when this changed.
+uint64_t mouse_uses();
+
 // The driver shows its pointer (its show counter is at 0).
 bool pointer_shown();
 

@@ -69,6 +69,14 @@ bool Cursor::sync(int scale) {
     return true;
 }
 
+void Cursor::warp(SDL_Window* window, int x, int y) {
+    SDL_WarpMouseInWindow(window, x, y);
+    // X11 waits for the server to take the warp, so its motion event, and any motion made before
+    // it, is on its way in once SDL has read the connection; the pointer is at (x, y) now.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
 void Cursor::free_cursor() {
     if (cursor_) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;

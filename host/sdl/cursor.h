@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SDL_Cursor;
+struct SDL_Window;
 
 namespace host::sdl {
 
@@ -22,6 +23,11 @@ public:
     // be a cursor (a shape that inverts what lies under it, or no cursor to be had): the picture
     // must carry it then. `scale` window pixels make a screen pixel.
     bool sync(int scale);
+    // Puts the desktop's pointer at (x, y) of `window` (its own coordinates), where the driver's
+    // pointer went without the real mouse (the board's keys moved it). The motion the window
+    // system reports for that is no input: the program has had its move, and must not have it
+    // twice, nor a motion from before it.
+    static void warp(SDL_Window* window, int x, int y);
     // Frees the cursor and forgets what was shown (the window is closing); the next sync
     // makes it anew.
     void release();

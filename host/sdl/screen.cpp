@@ -16,8 +16,10 @@
 #include "host/frame.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/mouse_driver.h"
 #include "host/sdl/pictures_folder.h"
 #include "host/sdl/x11.h"
+#include "host/watcher.h"
 #include "formats/png_file.h"
 
 namespace host::sdl {
@@ -125,6 +127,7 @@ bool Screen::open() {
     frame_.assign(size_t(kScreenWidth) * kScreenHeight, 0);
     shown_.assign(frame_.size(), 0);
     surface_w_ = surface_h_ = 0;
+    mouse_uses_ = mouse_uses();
     return true;
 }
 
@@ -182,7 +185,25 @@ bool Screen::sync_pointer() {
         pointer_drawn_ = true;
         return true;
     }
-    pointer_drawn_ = !cursor_.sync(placement().scale);
+    const Placement p = placement();
+    pointer_drawn_ = !cursor_.sync(p.scale);
+    if (mouse_uses() != mouse_uses_) {
+        mouse_uses_ = mouse_uses();
+        // The top left of the screen pixel, where the cursor's image puts its hot spot.
+        const mouse_driver::Pointer driver = mouse_driver::pointer();
+        int x = 0, y = 0;
+        if (renderer_) {
+            SDL_RenderLogicalToWindow(renderer_, float(driver.x), float(driver.y), &x, &y);
+        } else {
+            // The window's own coordinates may count fewer units than its pixels (high DPI).
+            int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+            SDL_GetWindowSize(window_, &points_w, &points_h);
+            SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+            x = (p.left + driver.x * p.scale) * points_w / std::max(1, pixels_w);
+            y = (p.top + driver.y * p.scale) * points_h / std::max(1, pixels_h);
+        }
+        Cursor::warp(window_, x, y);
+    }
     return pointer_drawn_;
 }
 

@@ -39,8 +39,9 @@ public:
     // outside the screen.
     void window_to_screen(int& x, int& y) const;
 
-    // Brings the system cursor in line with the driver's pointer; true when the picture must
-    // carry the pointer instead, so that its moves need presents.
+    // Brings the system cursor in line with the driver's pointer, and puts the desktop's pointer
+    // where the driver's went when the board's keys moved it; true when the picture must carry
+    // the pointer instead, so that its moves need presents.
     bool sync_pointer();
 
     // Alt+Enter or F11: the desktop's full screen and back.
@@ -74,6 +75,7 @@ private:
     int surface_w_ = 0, surface_h_ = 0;
     Cursor cursor_;
     bool pointer_drawn_ = true;
+    uint64_t mouse_uses_ = 0;  // the watcher's moves of the mouse the pointer has followed
 };
 
 // F12: writes the screen as shown to lumora-YYYYMMDD-HHMMSS.png in the pictures folder
