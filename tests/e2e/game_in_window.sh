@@ -26,8 +26,10 @@ mkdir -p "$tmp/shots"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_PICTURES_DIR=$tmp/shots \
     XDG_CONFIG_HOME=$tmp/config
 
-# Picks 7 and 23, two coins: the moves of both runs, as 640 x 480 positions.
-moves=("30 30" "116 110" "128 450" "128 450")
+# Picks 1 and 23, two coins: by the mouse, a click in the middle of each place (as 640 x 480
+# positions, for the headless script too), and by the board's keys, which put the pointer there.
+moves=("29 27" "116 111" "127 449" "127 449")
+keys=("Return" "2 3 Return" "c" "c")
 
 # Starts the game in a window and waits for it; sets window, scale and the letterbox offsets.
 start_game() {
@@ -51,13 +53,27 @@ screenshot() {  # NAME: F12, then wait for the file, which appears whole
     mv "$tmp/shots/$(ls -t "$tmp/shots" | head -n 1)" "$tmp/$1.png"
 }
 
-play_moves() {  # past the title, then the moves, a second apart as in the headless script
+play_moves() {  # WAY: past the title, then the moves by the mouse or the keys, a second apart
     xdotool key Return
     sleep 1
-    for m in "${moves[@]}"; do
-        click $m
+    for i in "${!moves[@]}"; do
+        if [ "$1" = mouse ]; then
+            click ${moves[i]}
+        else
+            xdotool key ${keys[i]}
+        fi
         sleep 1
     done
+}
+
+# The desktop's pointer stands on X Y of the picture, as the driver's does.
+pointer_at() {  # X Y
+    local x y
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y of the window
+    x=$((X + left + $1 * scale)) y=$((Y + top + $2 * scale))
+    eval "$(xdotool getmouselocation --shell)"  # X Y of the pointer
+    [ "$X" -ge "$x" ] && [ "$X" -lt $((x + scale)) ] && [ "$Y" -ge "$y" ] && [ "$Y" -lt $((y + scale)) ] ||
+        fail "the desktop's pointer is at $X,$Y, not on $1,$2 of the picture (window pixel $x,$y)"
 }
 
 quit_game() {
@@ -90,25 +106,35 @@ shows_as() {
     screenshot "$1" && "$check" pictures "$tmp/$1.png" "$tmp/$2.png" "${@:3}" 2>"$tmp/differs"
 }
 
-# 1. The title, two picks and two coins: the screen with its pointer and every sound are the same.
-headless headless-picks "5000 shot $tmp/headless-picks.png"
-start_game window-picks
-play_moves
-wait_for 30 shows_as window-picks headless-picks ||
-    fail "the window's screen is not the headless one after the picks: $(cat "$tmp/differs")"
-quit_game
-"$check" sounds "$tmp/window-picks.wav" "$tmp/headless-picks.wav" ||
-    fail "the window did not sound what the headless run sounded"
+# Each case by the mouse, against the headless runner, then by the keys, against what the window
+# showed for the mouse: the same game gives the same screens either way. After the keys the
+# desktop's pointer stands where they put the driver's, and the mouse goes on from there.
+for way in mouse keys; do
+    # 1. The title, two picks and two coins: the screen with its pointer and every sound are the
+    # same.
+    [ "$way" = mouse ] && headless headless-picks "5000 shot $tmp/headless-picks.png"
+    start_game "$way-picks"
+    play_moves "$way"
+    reference=headless-picks
+    [ "$way" = keys ] && reference=mouse-picks && pointer_at 127 449
+    wait_for 30 shows_as "$way-picks" "$reference" ||
+        fail "$way: the window's screen is not the $reference one after the picks: $(cat "$tmp/differs")"
+    quit_game
+    "$check" sounds "$tmp/$way-picks.wav" "$tmp/headless-picks.wav" ||
+        fail "$way: the window did not sound what the headless run sounded"
 
-# 2. A whole game: after the draw and its pause the board, prompts and readouts are the same,
-# but for the credits (the draw follows the clock, so the win may differ).
-headless headless-game "5000 click 28 450
+    # 2. A whole game: after the draw and its pause the board, prompts and readouts are the same,
+    # but for the credits (the draw follows the clock, so the win may differ).
+    [ "$way" = mouse ] && headless headless-game "5000 click 28 450
 25000 shot $tmp/headless-game.png"
-start_game window-game
-play_moves
-click 28 450  # PLAY
-wait_for 60 shows_as window-game headless-game 75 375 132 382 ||
-    fail "the window's screen is not the headless one after a game: $(cat "$tmp/differs")"
-quit_game
+    start_game "$way-game"
+    play_moves "$way"
+    if [ "$way" = mouse ]; then click 28 450; else xdotool key p; fi  # PLAY
+    reference=headless-game
+    [ "$way" = keys ] && reference=mouse-game
+    wait_for 60 shows_as "$way-game" "$reference" 75 375 132 382 ||
+        fail "$way: the window's screen is not the $reference one after a game: $(cat "$tmp/differs")"
+    quit_game
+done
 
-echo "PASS: the window showed and sounded what the headless runner did"
+echo "PASS: the window showed and sounded what the headless runner did, by the mouse and by keys"
