@@ -56,8 +56,8 @@ shot() {  # F12, then waits until the file is there
 }
 
 # The game ends by itself (the quit button) or is closed; waits for it and checks its status.
-ended() {  # NAME
-    await_exit 30
+ended() {  # NAME [SECONDS]
+    await_exit "${2:-30}"
     if [ "$status" = timeout ]; then
         fail "$1: the game did not end"
     elif [ "$status" != 0 ]; then
@@ -65,17 +65,18 @@ ended() {  # NAME
     fi
 }
 
-# Replays the recording NAME.rec headless in replay-NAME/ and compares the shots; the replay must
-# end with status 0.
-replay() {  # NAME
-    local name=$1
+# Replays the recording NAME.rec headless in replay-NAME/, with its log in replay-NAME.log, and
+# compares the shots with the window's screenshots in shots-SHOTS (by default NAME); the replay
+# must end with status 0.
+replay() {  # NAME [SHOTS]
+    local name=$1 shots_of=${2:-$1}
     mkdir -p "$tmp/replay-$name"
-    (cd "$tmp/replay-$name" && "$lumora" --headless --data "$data" \
-        --replay "$tmp/$name.rec" >/dev/null 2>"$tmp/replay-$name.err")
+    (cd "$tmp/replay-$name" && "$lumora" --headless --data "$data" --replay "$tmp/$name.rec" \
+        --log "$tmp/replay-$name.log" >/dev/null 2>"$tmp/replay-$name.err")
     local status=$?
     [ "$status" = 0 ] || fail "$name: the replay ended with status $status: $(cat "$tmp/replay-$name.err")"
     local shots=0
-    for png in "$tmp/shots-$name"/*.png; do
+    for png in "$tmp/shots-$shots_of"/*.png; do
         shots=$((shots + 1))
         cmp -s "$png" "$tmp/replay-$name/$(basename "$png")" ||
             fail "$name: the replay's $(basename "$png") is not the window's"
@@ -135,7 +136,41 @@ record_game speaker && {
 }
 unset SOUND
 
-# 3. A recording whose screen check at a press was changed, one whose end was moved, and one whose
+# 3. A whole game by the board's keys alone, ended with Q twice: a number typed and picked, the
+# cursor moved on and picking there, Down to the buttons' row and a coin pressed there, C, P;
+# screenshots before PLAY, mid-draw and after. The keys move the driver's pointer; the desktop's
+# follows it without a motion of its own, so the recording holds no move after the title, and the
+# keys alone, headless (the recording without its moves), play the very same game: every screen
+# check, the end, the log and the shots.
+record_game keys && {
+    xdotool key Return
+    sleep 1
+    xdotool key 2 3 Return
+    sleep 0.7
+    xdotool key Right space
+    sleep 0.7
+    xdotool key Down Down Down Down Down Down Return
+    sleep 0.7
+    xdotool key c
+    sleep 0.7
+    shot "$tmp/shots-keys"
+    xdotool key p
+    sleep 1.5
+    shot "$tmp/shots-keys"
+    sleep 14
+    shot "$tmp/shots-keys"
+    xdotool key q q
+    ended keys
+    awk '/ key 13 / { title = 1 } title && / move / { found = 1 } END { exit !found }' \
+        "$tmp/keys.rec" && fail "keys: the pointer's following the keys came back as a move: $(grep ' move ' "$tmp/keys.rec")"
+    replay keys
+    grep -v ' move ' "$tmp/keys.rec" >"$tmp/keys-alone.rec"
+    replay keys-alone keys
+    cmp -s "$tmp/replay-keys.log" "$tmp/replay-keys-alone.log" ||
+        fail "keys: the keys alone headless logged another game than the window's"
+}
+
+# 4. A recording whose screen check at a press was changed, one whose end was moved, and one whose
 # sounds before a press were changed: the replay says where it went differently, and ends with
 # status 6.
 if [ -s "$tmp/card.rec" ]; then
@@ -164,20 +199,24 @@ if [ -s "$tmp/speaker.rec" ]; then
         "$tmp/sounds.err" || fail "changed sounds: $(cat "$tmp/sounds.err")"
 fi
 
-# 4. The window plays the speaker game back at its own pace, with the recording's screens and
-# sounds, and says when it is over; closing the window then ends it.
-if [ -s "$tmp/speaker.rec" ]; then
-    export SOUND=$tmp/none
-    start_game watch --replay "$tmp/speaker.rec" && {
-        wait_for 30 grep -q "the replay is over, as recorded" "$tmp/watch.err" ||
-            fail "watching: the window did not come to the recording's end: $(cat "$tmp/watch.err")"
-        "$close_window" "$window"
-        ended watch
+# 5. The window plays the speaker game and the keyed game back at its own pace, with the
+# recordings' screens and sounds. The speaker game was closed: the replay says when it is over, and closing the window then ends it. The keyed one
+# ended with Q twice, and so does its replay, with status 0.
+for name in speaker keys; do
+    [ -s "$tmp/$name.rec" ] || continue
+    if [ "$name" = speaker ]; then export SOUND=$tmp/none; else unset SOUND; fi
+    start_game "watch-$name" --replay "$tmp/$name.rec" && {
+        if [ "$name" = speaker ]; then
+            wait_for 30 grep -q "the replay is over, as recorded" "$tmp/watch-$name.err" ||
+                fail "watching $name: the window did not come to the recording's end: $(cat "$tmp/watch-$name.err")"
+            "$close_window" "$window"
+        fi
+        ended "watch-$name" 60
     }
-fi
+done
 unset SOUND
 
-# 5. Its viewer stops a window's replay long before its end, by closing the window or by a
+# 6. Its viewer stops a window's replay long before its end, by closing the window or by a
 # signal: the replay says where it was ended and ends with status 0, not as one that went
 # differently.
 if [ -s "$tmp/card.rec" ]; then
