@@ -213,6 +213,15 @@ function assertScreen(what, canvas, dump) {
             `${what}: ${n} pixels differ from the native screen, in (${x0},${y0})-(${x1},${y1})`);
 }
 
+// A key the page gives the game as a script writes it: Enter, the arrows (extended), a character;
+// null for any other.
+function scriptKey(key) {
+  const extended = {ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80};
+  if (key === 'Enter') return '13';
+  if (extended[key]) return '0:' + extended[key];
+  return key.length === 1 ? String(key.charCodeAt(0)) : null;
+}
+
 // The native script for what a page from openNoting got, with a dump at each mark. Touches are
 // the left button, but for those in `keys` (their touchstart's index among the touches), which
 // were Enter.
@@ -235,8 +244,8 @@ function scriptOf(inputs, marks, keys = new Set()) {
       events.push([t, `down ${e.x} ${e.y}`]);
     } else if (e.type === 'mouseup') {
       events.push([t, `up ${e.x} ${e.y}`]);
-    } else if (e.key === 'Enter') {
-      events.push([t, 'key 13']);
+    } else if (e.type === 'keydown' && scriptKey(e.key)) {
+      events.push([t, 'key ' + scriptKey(e.key)]);
     } else {
       throw new Error('unexpected input ' + e.type + ' ' + e.key);
     }

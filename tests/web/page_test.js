@@ -13,6 +13,7 @@ const {serveDir} = require('./browser');
 const {CLOCK, builds, openNoting: open, settled, now, click, playDraw, canvasIndices, assertScreen,
        scriptOf, wavSamples, runCases} = require('./page');
 const {segments} = require('./audio');
+const {decode} = require('./png');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!nativeBuild || !webBuild) {
@@ -118,6 +119,46 @@ test('a game on the speaker alone: "Sound Blaster not detected." and the same to
   } finally {
     await server.close();
   }
+});
+
+// The board's keys on the page: arrows, a typed number, Enter, C, then Q twice. The pointer the
+// page draws stands where they put the cursor, as on the native runner's screen (its shot, the
+// pointer included) for the same keys at the same moments.
+test('a game by keys: the pointer stands where the cursor is, as natively', async (context, url) => {
+  const page = await open(context, url + `?clock=${CLOCK}`);
+  await settled(page);
+  const marks = {}, canvases = {};
+  const keys = async (...list) => {
+    for (const k of list) await page.keyboard.press(k);
+    await settled(page);
+  };
+  const mark = async (name) => {
+    marks[name] = await now(page);
+    canvases[name] = await page.evaluate(() => Array.from(
+      document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
+  };
+  await keys('Enter');
+  await keys('ArrowRight', 'ArrowRight', 'ArrowDown');
+  await mark('arrows');
+  await keys('Enter');
+  await keys('2', '3', 'Enter');
+  await keys('c');
+  await mark('coin');
+  for (const k of ['q', 'q']) await page.keyboard.press(k);
+  await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
+  const inputs = await page.evaluate(() => window.__inputs);
+  // A shot, pointer included, beside each mark's dump.
+  const script = scriptOf(inputs, marks).replace(/^(\d+) dump (\w+)\.dump$/gm, '$&\n$1 shot $2.png');
+  const run = runNative('keys', script, site);
+  assert.strictEqual(run.status, 0, run.stderr);
+  for (const name of Object.keys(marks)) {
+    const shot = decode(fs.readFileSync(path.join(tmp, 'native-keys', `${name}.png`))).rgba;
+    let differ = 0;
+    for (let i = 0; i < 640 * 480 * 4; ++i) if (i % 4 !== 3 && canvases[name][i] !== shot[i]) ++differ;
+    assert.strictEqual(differ, 0, `${name}: the page's screen differs from the native shot in ${differ} channels`);
+  }
+  assert.strictEqual(await page.$eval('#message', (e) => e.textContent), 'The game has ended.');
+  assert.deepStrictEqual(page.errors, []);
 });
 
 // A data file the game cannot do without: the page says what the native program says.
