@@ -66,14 +66,15 @@ play_moves() {  # WAY: past the title, then the moves by the mouse or the keys, 
     done
 }
 
-# The desktop's pointer stands on X Y of the picture, as the driver's does.
-pointer_at() {  # X Y
+# The desktop's pointer stands on X Y of the picture, as the driver's does; `pointer` says where
+# it is (asked anew at every call).
+pointer_on() {  # X Y
     local x y
     eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y of the window
     x=$((X + left + $1 * scale)) y=$((Y + top + $2 * scale))
     eval "$(xdotool getmouselocation --shell)"  # X Y of the pointer
-    [ "$X" -ge "$x" ] && [ "$X" -lt $((x + scale)) ] && [ "$Y" -ge "$y" ] && [ "$Y" -lt $((y + scale)) ] ||
-        fail "the desktop's pointer is at $X,$Y, not on $1,$2 of the picture (window pixel $x,$y)"
+    pointer="$X,$Y, not window pixel $x,$y"
+    [ "$X" -ge "$x" ] && [ "$X" -lt $((x + scale)) ] && [ "$Y" -ge "$y" ] && [ "$Y" -lt $((y + scale)) ]
 }
 
 quit_game() {
@@ -116,7 +117,11 @@ for way in mouse keys; do
     start_game "$way-picks"
     play_moves "$way"
     reference=headless-picks
-    [ "$way" = keys ] && reference=mouse-picks && pointer_at 127 449
+    if [ "$way" = keys ]; then
+        reference=mouse-picks
+        wait_for 10 pointer_on 127 449 ||
+            fail "keys: the desktop's pointer is not on the coin button, where the keys put the driver's: $pointer"
+    fi
     wait_for 30 shows_as "$way-picks" "$reference" ||
         fail "$way: the window's screen is not the $reference one after the picks: $(cat "$tmp/differs")"
     quit_game

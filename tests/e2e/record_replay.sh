@@ -143,6 +143,9 @@ unset SOUND
 # keys alone, headless (the recording without its moves), play the very same game: every screen
 # check, the end, the log and the shots.
 record_game keys && {
+    # The pointer's last move before the keys is in the recording: any later one came of them.
+    at 600 300
+    wait_for 20 grep -q ' move 600 300$' "$tmp/keys.rec" || fail "keys: the pointer's move is not recorded"
     xdotool key Return
     sleep 1
     xdotool key 2 3 Return
