@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
-# tests/golden/; then the page plays in headless Chromium (page_test.js), on a phone, at every
-# size of screen, installed and offline (phone_test.js), and saves and opens recordings
-# (recording_test.js).
+# tests/golden/, and end on a signal as it does; then the page plays in headless Chromium
+# (page_test.js), on a phone, at every size of screen, installed and offline (phone_test.js), and
+# saves and opens recordings (recording_test.js).
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +64,59 @@ if grep -q 'voice start' "$out/sound/without.native.log" ||
   echo "FAIL  SOUND did not decide between the speaker and the card in the native runner"
   status=1
 fi
+
+# Ctrl+C, SIGTERM, SIGHUP and SIGPIPE end a long captured run under Node as they end the native
+# one: status 0, the log's exit line where the capture got to, the capture whole, no temporary
+# beside it. A signal it was started with ignored (nohup's SIGHUP) stays ignored: the run goes
+# on, capturing, until SIGTERM.
+mkdir -p "$out/signals"
+printf '0 key 100\n36000000 wait\n' >"$out/signals/long.txt"
+# capture_passes SIZE: the capture's temporary holds more than SIZE bytes (a condition to wait for).
+capture_passes() { [ -n "$(find "$out/signals" -name 'a.wav.*' -size +"$1"c)" ]; }
+for case in INT TERM HUP PIPE "TERM HUP"; do
+  read -r signal ignored <<<"$case"
+  what="SIG$signal${ignored:+ with SIG$ignored ignored}"
+  rm -f "$out/signals"/a.wav* "$out/signals/log.txt"
+  # Job control: what runs in the background keeps SIGINT. Says the status, and "on" when the
+  # run went on after the signal it was started with ignored.
+  read -r code went_on < <(
+    set -m
+    cd "$out/signals"
+    (
+      if [ -n "$ignored" ]; then trap '' "$ignored"; fi
+      exec "$web/node/lumora" --headless --data "$native/game" --script long.txt --log log.txt \
+        --audio a.wav >out.txt 2>err.txt
+    ) &
+    pid=$!
+    for _ in $(seq 200); do capture_passes 1000000 && break; sleep 0.05; done
+    went_on=-
+    if [ -n "$ignored" ]; then
+      kill -s "$ignored" "$pid"
+      size=$(stat -c %s a.wav.* 2>/dev/null || echo 0)
+      went_on=no
+      for _ in $(seq 200); do capture_passes $((size + 1000000)) && went_on=on && break; sleep 0.05; done
+    fi
+    kill -s "$signal" "$pid" 2>/dev/null
+    ended=0
+    wait "$pid" || ended=$?
+    echo "$ended $went_on"
+  )
+  log=$(tail -n 1 "$out/signals/log.txt" 2>/dev/null || true)
+  size=$(stat -c %s "$out/signals/a.wav" 2>/dev/null || echo 0)
+  data=$( (od -An -tu4 -j40 -N4 "$out/signals/a.wav" 2>/dev/null || true) | tr -d ' ')
+  # 16-bit mono at 48000 Hz: the capture lasts as long as the log says the run did, and more
+  # than the megabyte waited for.
+  if [ "$code" = 0 ] && [ ! -s "$out/signals/err.txt" ] && [ "$size" -gt 1000044 ] &&
+    [ "${data:-0}" -eq $((size - 44)) ] && [ "$log" = "$((data / 96)) exit 0" ] &&
+    [ -z "$(ls "$out/signals"/a.wav.* 2>/dev/null)" ] && [ "$went_on" != no ]; then
+    echo "ok    $what ends a run under Node as it ends a native one"
+  else
+    echo "FAIL  $what under Node: status $code, went on after the ignored one: $went_on, the log" \
+      "ends with '$log', a capture of $size bytes saying $data, files: $(ls "$out/signals" | tr "\n" " ");" \
+      "$(cat "$out/signals/err.txt")"
+    status=1
+  fi
+done
 
 node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
