@@ -241,9 +241,11 @@ bool parse(std::string text, Events& events, Error& error) {
 bool read_text(const std::string& path, const char* what, const char* advice, bool dash_is_stdin,
                std::string& text, std::string& message) {
     files::ReadFailure failure;
-    // A signal while it waits for a pipe or a terminal ends the run at once.
-    if (signals::EndAtOnce waiting; files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin))
-        return true;
+    {
+        // A signal while it waits for a pipe or a terminal ends the run at once.
+        signals::EndAtOnce waiting;
+        if (files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin)) return true;
+    }
     const std::string name = cli::quote_path(path);
     if (failure.kind == files::ReadFailure::too_large)
         message = "lumora: the " + std::string(what) + " '" + name + "' is " +

@@ -27,9 +27,12 @@ EM_JS(uint32_t, lumora_js_signals_caught, (), {
 EM_JS(void, lumora_js_reading_input, (int on), {
     const shared = Module['signals'];
     if (!shared) return;
-    if (on) Atomics.store(shared, 1, 1);
+    if (on) {
+        Atomics.store(shared, 1, 1);
+        return;
+    }
     // The main thread took a signal while the program read: it ends the run itself.
-    else if (Atomics.compareExchange(shared, 1, 1, 0) !== 1) Atomics.wait(shared, 1, 2);
+    if (Atomics.compareExchange(shared, 1, 1, 0) == 2) Atomics.wait(shared, 1, 2);
 });
 
 namespace {
