@@ -6,7 +6,6 @@
 // It changes the working directory for the program too, which only this thread may do.
 'use strict';
 const path = require('path');
-const util = require('util');
 const {Worker} = require('worker_threads');
 const numbers = require('os').constants.signals;
 
