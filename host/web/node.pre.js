@@ -13,6 +13,23 @@ Module['onAbort'] = (what) => {
   process.exit(134);
 };
 
+// Emscripten's file system reads and writes every file it opened at a position, which a named
+// pipe or a terminal refuses: those are read and written as streams, as the native runner does.
+(() => {
+  const fs = require('fs');
+  for (const name of ['readSync', 'writeSync']) {
+    const atPosition = fs[name];
+    fs[name] = (fd, buffer, offset, length, position) => {
+      try {
+        return atPosition(fd, buffer, offset, length, position);
+      } catch (e) {
+        if (e.code !== 'ESPIPE' || position === null || position === undefined) throw e;
+        return atPosition(fd, buffer, offset, length, null);
+      }
+    };
+  }
+})();
+
 // The signals the main thread counts (host/signals.cpp reads them), and the change of directory
 // it makes for this thread, which may not make one itself.
 (() => {

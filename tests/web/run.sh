@@ -118,6 +118,63 @@ for case in INT TERM HUP PIPE "TERM HUP"; do
   fi
 done
 
+# A script from a named pipe and a log into one: read and written as streams under Node as
+# natively (not at a position, which a pipe refuses).
+for runner in native wasm; do
+  program=$native/game/lumora
+  [ "$runner" = wasm ] && program=$web/node/lumora
+  rm -f "$out/signals/in" "$out/signals/out"
+  mkfifo "$out/signals/in" "$out/signals/out"
+  cp "$here/../golden/one_pick.txt" "$out/signals/in" &
+  writer=$!
+  cat "$out/signals/out" >"$out/signals/piped.$runner.log" &
+  reader=$!
+  code=0
+  "$program" --headless --data "$native/game" --clock 4242 --script "$out/signals/in" \
+    --log "$out/signals/out" >"$out/signals/piped.$runner.out" 2>&1 || code=$?
+  # A runner that did not open a pipe left its other end waiting: opened and closed here (read
+  # and write: that never waits), it goes.
+  exec 4<>"$out/signals/in" 5<>"$out/signals/out"
+  exec 4<&- 5>&-
+  wait "$writer" "$reader" || true
+  echo "status $code" >>"$out/signals/piped.$runner.out"
+done
+if cmp -s "$out/signals/piped.native.log" "$out/signals/piped.wasm.log" &&
+  cmp -s "$out/signals/piped.native.out" "$out/signals/piped.wasm.out" &&
+  [ -s "$out/signals/piped.native.log" ]; then
+  echo "ok    a script from a named pipe and a log into one: Node runs as native does"
+else
+  echo "FAIL  a script from a named pipe and a log into one: Node differs from native:"
+  diff "$out/signals/piped.native.out" "$out/signals/piped.wasm.out" || true
+  status=1
+fi
+
+# While it waits for its script from a pipe, whose writer never writes, a signal ends it before
+# anything is written: by the signal itself, Node being unable to take a thread out of a read.
+mkfifo "$out/signals/pipe"
+rm -f "$out/signals/log.txt"
+(cd "$out/signals" && exec "$web/node/lumora" --headless --data "$native/game" --script pipe \
+  --log log.txt >out.txt 2>err.txt) &
+pid=$!
+exec 3>"$out/signals/pipe"  # waits for the runner to open it
+kill -TERM "$pid"
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"
+  echo "FAIL  SIGTERM did not end the runner under Node waiting for its script from a pipe"
+  status=1
+fi
+code=0
+wait "$pid" || code=$?
+exec 3>&-
+if [ "$code" = 143 ] && [ ! -e "$out/signals/log.txt" ]; then
+  echo "ok    SIGTERM ends the runner under Node waiting for its script from a pipe, writing nothing"
+else
+  echo "FAIL  SIGTERM while the runner under Node waits for its script from a pipe: status $code," \
+    "files: $(ls "$out/signals" | tr "\n" " ")"
+  status=1
+fi
+
 node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
 # Recordings on the page and its pace; one of them made in a real window.
