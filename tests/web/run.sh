@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
-# tests/golden/, and end on a signal as it does; then the page plays in headless Chromium
-# (page_test.js), on a phone, at every size of screen, installed and offline (phone_test.js), and
-# saves and opens recordings (recording_test.js).
+# tests/golden/, take named pipes and end on a signal as it does; then the page plays in
+# headless Chromium (page_test.js), on a phone, at every size of screen, installed and offline
+# (phone_test.js), and saves and opens recordings (recording_test.js).
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
