@@ -14,17 +14,16 @@ namespace host::files {
 constexpr size_t kReadLimit = size_t{64} << 20;
 
 struct ReadFailure {
-    enum Kind { none, cannot_read, too_large, interrupted };
+    enum Kind { none, cannot_read, too_large };
     Kind kind = none;
     int code = 0;  // errno, for cannot_read
 };
 
 // Reads all of `path` into `bytes`; "-" is standard input when `dash_is_stdin`. More than
-// `limit` bytes are refused once the limit is passed, without reading on. With `end_on_signal`,
-// Ctrl+C or SIGTERM while it waits (a pipe nobody writes to) stops it as `interrupted` instead of
-// killing the program; the signals' own handling is back in place on return.
+// `limit` bytes are refused once the limit is passed, without reading on. A signal does not end
+// it: its handler does what the program wants then.
 bool read_whole(const std::string& path, size_t limit, std::string& bytes, ReadFailure& failure,
-                bool dash_is_stdin = false, bool end_on_signal = false);
+                bool dash_is_stdin = false);
 
 // What went wrong, for a message: "No such file or directory", "larger than 64 MiB".
 std::string describe(const ReadFailure& failure, size_t limit);

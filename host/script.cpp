@@ -12,6 +12,7 @@
 #include "formats/read_file.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/signals.h"
 
 namespace host::script {
 namespace {
@@ -240,9 +241,11 @@ bool parse(std::string text, Events& events, Error& error) {
 bool read_text(const std::string& path, const char* what, const char* advice, bool dash_is_stdin,
                std::string& text, std::string& message) {
     files::ReadFailure failure;
-    if (files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin, true)) return true;
-    // Ctrl+C or SIGTERM before the program started: it ends as it would have at once.
-    if (failure.kind == files::ReadFailure::interrupted) end_run(0, false);
+    {
+        // A signal while it waits for a pipe or a terminal ends the run at once.
+        signals::EndAtOnce waiting;
+        if (files::read_whole(path, kMaxBytes, text, failure, dash_is_stdin)) return true;
+    }
     const std::string name = cli::quote_path(path);
     if (failure.kind == files::ReadFailure::too_large)
         message = "lumora: the " + std::string(what) + " '" + name + "' is " +

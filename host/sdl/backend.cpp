@@ -6,6 +6,9 @@
 // The screen is presented from inside pump, idle and wait_until whenever what it shows changed,
 // at most once per display refresh.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "host/backend.h"
@@ -71,6 +75,50 @@ int driver_button(Uint8 button) {
     }
 }
 
+// A signal's handler may not touch SDL: this thread hands each one on to the event queue as an
+// event of its own, which wakes whatever wait the main thread is in at once. The event itself
+// means nothing (handle() passes it by); the count of signals, which check_window() takes after
+// every wait, says what came.
+class SignalWaker {
+public:
+    SignalWaker() : event_(SDL_RegisterEvents(1)) {
+        if (event_ == Uint32(-1) || signals::wake_fd() < 0 || ::pipe2(stop_, O_CLOEXEC) != 0)
+            return;
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~SignalWaker() {
+        if (!thread_.joinable()) return;
+        [[maybe_unused]] const ssize_t written = ::write(stop_[1], "", 1);
+        thread_.join();
+        ::close(stop_[0]);
+        ::close(stop_[1]);
+    }
+
+    SignalWaker(const SignalWaker&) = delete;
+    SignalWaker& operator=(const SignalWaker&) = delete;
+
+private:
+    void run() {
+        pollfd fds[2] = {{signals::wake_fd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) continue;  // interrupted by a signal: it is in the pipe
+            if (fds[1].revents != 0) return;
+            if (fds[0].revents == 0) continue;
+            char taken[64];
+            while (::read(fds[0].fd, taken, sizeof taken) > 0) {
+            }
+            SDL_Event event{};
+            event.type = event_;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    Uint32 event_;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend() {
@@ -78,6 +126,7 @@ public:
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "lumora: cannot start SDL: %s\n", SDL_GetError());
         }
+        signal_waker_.emplace();
         timeline::set_window_actions(
             {[] { return static_cast<SdlBackend&>(backend()).screenshot(); },
              [] { static_cast<SdlBackend&>(backend()).quit(); }});
@@ -86,6 +135,7 @@ public:
     ~SdlBackend() override {
         audio_.reset();
         screen_.close();
+        signal_waker_.reset();
         SDL_Quit();
     }
 
@@ -172,18 +222,18 @@ private:
     void poll_events() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
-        // Ctrl+C, SIGTERM, SIGHUP and SIGPIPE close the window, each one as a close of its own.
-        for (; signals_taken_ < signals::caught(); ++signals_taken_) {
-            if (!quitting_) arrived(script::Verb::close);
-        }
         last_poll_us_ = now_us();
         check_window();
     }
 
     // What the window needs besides its events: the title's note goes when its time is up, also
     // while the program waits for a key with nothing coming; a window another program destroyed
-    // is closed, as by its close button.
+    // is closed, as by its close button; and Ctrl+C, SIGTERM, SIGHUP and SIGPIPE close it, each
+    // one as a close of its own.
     void check_window() {
+        for (; signals_taken_ < signals::caught(); ++signals_taken_) {
+            if (!quitting_) arrived(script::Verb::close);
+        }
         if (title_note_until_us_ != 0 && now_us() >= title_note_until_us_) {
             screen_.show_in_title("");
             title_note_until_us_ = 0;
@@ -336,6 +386,7 @@ private:
 
     std::unique_ptr<sdl::AudioOut> audio_;
     sdl::Screen screen_;
+    std::optional<SignalWaker> signal_waker_;
     uint64_t presented_picture_ = 0, presented_pointer_ = 0;
     bool pointer_drawn_ = true;
     sdl::PresentPacing pacing_;

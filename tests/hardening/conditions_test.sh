@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real game under bad conditions: no display, no audio device, its window closed on the title
-# screen and in the middle of a draw, Ctrl+C, SIGTERM, SIGHUP or SIGPIPE during a draw. It must
+# screen and in the middle of a draw, Ctrl+C, SIGTERM, SIGHUP or SIGPIPE on the title screen (in a
+# game and in a replay) and during a draw. It must
 # end with its status, leave no file behind in its data directory or the directory it was started
 # in, and leave the --audio capture complete, with no temporary beside it, and the --record
 # recording with its end line.
@@ -56,11 +57,13 @@ check_wav() {
     [ $(((size - 44) / 2)) -ge $(($2 * rate)) ] || fail "$what: only $(((size - 44) / 2)) frames captured"
 }
 
-# Starts the game in a window with the given environment assignments; waits for the window.
+# Starts the game in a window with the given environment assignments and `game_options`; waits
+# for the window.
+game_options=(--record "$tmp/game.rec")
 start_game() {
     fresh
     (cd "$tmp/cwd" && exec env HOME="$tmp/home" "$@" "$lumora" --data "$tmp/data" \
-        --audio "$tmp/game.wav" --record "$tmp/game.rec" >"$tmp/out" 2>"$tmp/err") &
+        --audio "$tmp/game.wav" "${game_options[@]}" >"$tmp/out" 2>"$tmp/err") &
     program_pid=$!
     if ! await_window 20; then
         fail "the game's window did not appear: $(cat "$tmp/err")"
@@ -123,6 +126,41 @@ if start_game "${audio_env[@]}"; then
     check_wav "closed on the title" 0
 fi
 
+# The recording ends with its end line.
+check_recording() {
+    grep -Eq '^# end [0-9]+ status 0 screen [0-9a-f]{16}$' <(tail -n 1 "$tmp/game.rec") ||
+        fail "$1: the recording ends with '$(tail -n 1 "$tmp/game.rec")'"
+}
+signal_game() { kill -s "$1" "$program_pid"; }
+
+# ---- Ctrl+C, SIGTERM, SIGHUP or SIGPIPE on the title screen -------------------------------------
+
+# The title waits for a key and nothing else: a signal ends the game there as closing it does,
+# and so it does a replay that waits on the title for the recording's first key, a minute away
+# (which says, in one line, that it was stopped).
+printf '# lumora recording 1\n# clock 1000.000 zone 0\n60000 key 13\n# end 61000 status 0 screen 0000000000000000\n' \
+    >"$tmp/title.rec"
+for run in "record INT" "record TERM" "record HUP" "record PIPE" "replay TERM"; do
+    read -r kind signal <<<"$run"
+    what="SIG$signal on the title of a $kind"
+    game_options=(--record "$tmp/game.rec")
+    [ "$kind" = replay ] && game_options=(--replay "$tmp/title.rec")
+    start_game "${audio_env[@]}" || continue
+    signal_game "$signal"
+    await_exit 20
+    [ "$status" = 0 ] || fail "$what: status $status, expected 0"
+    if [ "$kind" = record ]; then
+        [ -n "$(errors)" ] && fail "$what: $(errors)"
+        check_recording "$what"
+    else
+        [ "$(errors | wc -l)" = 1 ] && errors | grep -q "was ended at .* by its viewer" ||
+            fail "$what: expected one line saying the replay was stopped, got: $(errors)"
+    fi
+    check_nothing_left "$what"
+    check_wav "$what" 0
+done
+game_options=(--record "$tmp/game.rec")
+
 # ---- The window closed, or Ctrl+C, in the middle of a draw --------------------------------------
 
 # ended_in_a_draw WHAT COMMAND...: a game well into its draw, ended by COMMAND.
@@ -138,11 +176,9 @@ ended_in_a_draw() {
     [ -n "$(errors)" ] && fail "$what: $(errors)"
     check_nothing_left "$what"
     check_wav "$what" 3
-    grep -Eq '^# end [0-9]+ status 0 screen [0-9a-f]{16}$' <(tail -n 1 "$tmp/game.rec") ||
-        fail "$what: the recording ends with '$(tail -n 1 "$tmp/game.rec")'"
+    check_recording "$what"
 }
 close_game_window() { "$close_window" "$window"; }
-signal_game() { kill -s "$1" "$program_pid"; }
 ended_in_a_draw "closed in a draw" close_game_window
 for signal in INT TERM HUP PIPE; do
     ended_in_a_draw "SIG$signal in a draw" signal_game "$signal"

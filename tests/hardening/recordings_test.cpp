@@ -2,8 +2,9 @@
 // Recordings from strangers, under the real program: a replay runs only what --record writes,
 // refuses the rest before the game starts in one printable line, only creates new pictures in
 // the folder it runs in (at most 1000, never through or over what is there), reads no more than
-// its limit into bounded memory, reads a pipe as a stream and ends on Ctrl+C or SIGTERM while it
-// waits for one. Every message of the program that names a path shows it whole and printable.
+// its limit into bounded memory, reads a pipe as a stream and ends on Ctrl+C, SIGTERM, SIGHUP or
+// SIGPIPE while it waits for one. Every message of the program that names a path shows it whole
+// and printable.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -384,8 +385,18 @@ pid_t start(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The program starts with the signals sent at their default action, whatever this test's own
+    // runner ignores (SIGPIPE, often): it is to take them itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t taken;
+    sigemptyset(&taken);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&taken, sig);
+    posix_spawnattr_setsigdefault(&attributes, &taken);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
@@ -395,11 +406,11 @@ int wait_status(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// A named pipe with a writer that never writes: the runner waits, and Ctrl+C or SIGTERM ends it
-// with status 0, as they end a game; written to, it is read as a stream.
+// A named pipe with a writer that never writes: the runner waits, and Ctrl+C, SIGTERM, SIGHUP or
+// SIGPIPE ends it with status 0, as they end a game; written to, it is read as a stream.
 TEST(HostileRecording, NamedPipeIsReadAsAStreamAndASignalEndsTheWait) {
     for (const char* option : {"--script", "--replay"}) {
-        for (int sig : {SIGINT, SIGTERM}) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
             SCOPED_TRACE(std::string(option) + " " + strsignal(sig));
             const std::string fifo = hardening::scratch_dir("fifo") + "/in";
             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
