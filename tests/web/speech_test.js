@@ -124,6 +124,10 @@ test('the canvas has the focus at load, Tab names every button, the live regions
     assert.strictEqual(r.live, 'polite');
     assert.strictEqual(r.atomic, true);
   }
+  // The picture tells how to play by ear.
+  const {nodes: all} = await axTree(page);
+  const screen = all.find((n) => n.name?.value === 'Lumora, the game\'s screen');
+  assert.match(screen?.description?.value || '', /The Speech button, or F2, speaks it/);
   // Every button the bar shows now, each a named button of the tree; Tab goes round to them.
   const names = await tabTo(page, 'open');
   assert.deepStrictEqual(names, ['button Fullscreen', 'button Screenshot', 'button Speech',
