@@ -226,6 +226,7 @@ void configure(const Options& options) {
     m.start_directory = current_directory();
 
     reset_video();
+    watcher::reset();
     keyboard::reset();
     mouse_driver::reset(!options.no_mouse);
     audio::reset();

@@ -12,6 +12,7 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
+#include "host/machine.h"
 #include "formats/voc.h"
 #include "host/timeline.h"
 
@@ -130,6 +131,7 @@ void far_call(const void* entry, Registers& regs) {
         regs.ax = 0xFFFF;
         return;
     }
+    watcher::step(Service::voice);
     Card& c = card();
     const auto* image = static_cast<const uint8_t*>(entry);
     switch (regs.bx) {

@@ -6,11 +6,13 @@
 #include "host/audio.h"
 #include "host/event_log.h"
 #include "host/host.h"
+#include "host/machine.h"
 #include "host/timeline.h"
 
 namespace host {
 
 void speaker_tone(unsigned hz) {
+    watcher::step(Service::tone);
     audio::prepare_speaker(hz);
     int64_t now = timeline::speaker_us(hz);
     event_log::write(now, "tone " + std::to_string(hz));
@@ -18,6 +20,7 @@ void speaker_tone(unsigned hz) {
 }
 
 void speaker_off() {
+    watcher::step(Service::tone);
     int64_t now = timeline::speaker_us(0);
     event_log::write(now, "tone off");
     audio::speaker_at(now, 0);

@@ -99,7 +99,7 @@ void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
         case script::Verb::dump:
             return;  // the player watching takes their own with F12
         default:
-            scripted_input::apply(input);
+            scripted_input::apply(input, ms);
             return;
         }
     }
@@ -118,7 +118,7 @@ void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
         return;
     default:
         recording::write(ms, input);
-        scripted_input::apply(input);
+        scripted_input::apply(input, ms);
         return;
     }
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/quote.h"
@@ -63,6 +65,11 @@ public:
         deliver_due();
     }
 
+    // With --speak a phrase is a log line at the moment it is made.
+    void say(SayKind /*kind*/, std::string_view text) override {
+        if (options().speak) event_log::write(now_, "say " + std::string(text));
+    }
+
     void idle() override {
         end_if_interrupted();
         if (next_ == events_.size()) {
@@ -116,7 +123,7 @@ private:
         case Verb::close:
             std::exit(0);
         default:
-            scripted_input::apply(e);
+            scripted_input::apply(e, e.ms);
             break;
         }
     }
