@@ -41,24 +41,30 @@ quit_game() {  # NAME: the quit button; the game must end with status 0
 # Conditions the waits ask again at every try.
 told_more_than() { [ "$(told | wc -l)" -gt "$1" ]; }
 told_by() { told "$1" | grep -q .; }
+screen_told_more_than() { [ "$(told screen | wc -l)" -gt "$1" ]; }
 told_text() { told | cut -f 2 | grep -qxF "$1"; }
 
-# 1. A whole game with --speak: past the title, picks 7 and 23, two coins, PLAY, the draw to its
-# end, quit. The dispatcher is told what the headless replay of its recording says, phrase for
-# phrase; a phrase cuts off the one before it of its own kind, and nothing else.
+# 1. A whole game by keys with --speak: past the title, 7 typed and picked, the cursor moved
+# down and right to 30 (the row's end, said again) and 30 picked, two coins, the state read, PLAY,
+# the draw to its end and the board cleared, Q twice. The dispatcher is
+# told what the headless replay of its recording says, phrase for phrase; a phrase cuts off the
+# one before it of its own kind, and nothing else.
 if start_game game --speak --record "$tmp/game.rec"; then
     # The title's phrase shows that speech is there before the first key.
     wait_for 20 told_more_than 0 || fail "game: nothing was told before the first key"
-    xdotool key Return
-    sleep 1
-    for m in "30 30" "116 110" "128 450" "128 450"; do
-        click $m
-        sleep 0.6
+    for keys in Return 7 Return Down Down Right Right Right Right Right Right Return c c s p; do
+        screens=$(told screen | wc -l)
+        n=$(told | wc -l)
+        # shellcheck disable=SC2086  # a key a word
+        xdotool key $keys
+        # Each key is said before the next goes: the keys are the player's, not a burst.
+        wait_for 20 told_more_than "$n" || fail "game: nothing was told of the key $keys"
     done
-    click 28 450  # PLAY
     wait_for 60 told_by result || fail "game: the draw's result was never told"
-    sleep 1
-    quit_game game
+    wait_for 20 screen_told_more_than "$screens" || fail "game: the board was not told cleared"
+    xdotool key q q
+    await_exit 20
+    [ "$status" = 0 ] || fail "game: Q twice ended the game with status $status"
     [ -s "$tmp/game.err" ] && fail "game: the error stream holds: $(cat "$tmp/game.err")"
 
     "$lumora" --headless --data "$data" --replay "$tmp/game.rec" --speak --log "$tmp/replay.log" \
@@ -108,6 +114,8 @@ fi
 mkdir -p "$tmp/nolib"
 : >"$tmp/nolib/libspeechd.so.2"
 if LD_LIBRARY_PATH=$tmp/nolib start_game nolib --speak; then
+    sleep 1
+    xdotool key Return
     sleep 1
     click 30 30
     sleep 1

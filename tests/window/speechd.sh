@@ -54,9 +54,14 @@ EOF
     speechd_log=$dir/log/speech-dispatcher.log
 }
 
+# stop_speechd: both end; a dispatcher that does not within five seconds (one whose output
+# module hangs) is killed.
 stop_speechd() {
-    [ -n "${speechd_pid:-}" ] && kill "$speechd_pid" 2>/dev/null
-    [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
+    local pid
+    for pid in ${speechd_pid:-} ${pulse_pid:-}; do
+        kill "$pid" 2>/dev/null
+        wait_for 5 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+    done
     speechd_pid= pulse_pid=
 }
 
