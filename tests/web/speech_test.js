@@ -109,6 +109,24 @@ async function tabTo(page, id) {
   throw new Error(`Tab never reached #${id}: ${names.join(', ')}`);
 }
 
+// The live regions as the tree reads them must hold the latest phrase of each kind said so far.
+const KINDS = ['screen', 'cursor', 'pick', 'bet', 'draw', 'result', 'reading'];
+async function assertRegions(page, what) {
+  const latest = {};
+  for (const p of await said(page)) latest[p.kind] = p.text;
+  const texts = (await liveRegions(page)).map((r) => r.text);
+  assert.deepStrictEqual(texts, KINDS.map((k) => latest[k] || ''), `${what}: the live regions read otherwise`);
+}
+
+// Waits until more than `n` phrases have been said, or one of `kind` after the `n`th.
+async function saidMore(page, n, kind = null) {
+  await page.waitForFunction((m, k) => window.__said.slice(m).some((p) => !k || p.kind === k),
+                             {timeout: 60000, polling: 50}, n, kind).catch(async () => {
+    const last = (await said(page)).slice(-3).map((p) => `${p.kind}: ${p.text}`);
+    throw new Error(`nothing ${kind ? `of the kind ${kind} ` : ''}was said after ${JSON.stringify(last)}`);
+  });
+}
+
 // ---- The cases -------------------------------------------------------------------------------
 
 const cases = [];
@@ -197,6 +215,46 @@ test('Speech and F2 speak the phrases: a new one cuts off its own kind only, the
   await page.reload();
   await settled(page);
   assert.strictEqual(await pressed(page), 'true');
+  assert.deepStrictEqual(page.errors, []);
+});
+
+test('a whole game by keys: the live regions say, phrase by phrase, what the native runner says of it', async (context, url) => {
+  const page = await openSpeaking(context, url + '?clock=4242');
+  await settled(page);
+  await assertRegions(page, 'the title');
+  // Past the title, 7 typed and picked, the cursor down to 27 and right to 28, picked; two coins,
+  // the state read aloud.
+  for (const key of ['Enter', '7', 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowRight', 'Enter', 'c', 'c',
+                     's']) {
+    const n = (await said(page)).length;
+    await page.keyboard.press(key);
+    await saidMore(page, n);
+    await settled(page, 150);
+    await assertRegions(page, `the key ${key}`);
+  }
+  // PLAY, the draw to its end, and the board cleared after it.
+  const drawn = (await said(page)).length;
+  await page.keyboard.press('p');
+  await saidMore(page, drawn, 'result');
+  const result = (await said(page)).findIndex((p, i) => i >= drawn && p.kind === 'result');
+  await saidMore(page, result + 1, 'screen');
+  await settled(page, 400, 60000);
+  await assertRegions(page, 'the draw\'s end');
+  // Q twice ends the game; its recording, replayed natively with --speak, says the same.
+  await page.keyboard.press('q');
+  await page.keyboard.press('q');
+  await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
+  await page.click('#save');
+  await page.waitForFunction(() => window.__saved !== null, {timeout: 10000});
+  const recording = (await page.evaluate(() => window.__saved)).text;
+  fs.writeFileSync(path.join(tmp, 'keys.rec'), recording);
+  const run = spawnSync(native, ['--headless', '--data', site, '--replay', 'keys.rec', '--speak', '--log', '-'],
+                        {cwd: tmp, encoding: 'utf8'});
+  assert.strictEqual(run.status, 0, `the native replay of the page's game: ${run.stderr}`);
+  const nativeSaid = run.stdout.split('\n').filter((l) => / say /.test(l)).map((l) => l.replace(/^\d+ say /, ''));
+  const pageSaid = (await said(page)).map((p) => p.text);
+  assert.ok(nativeSaid.length > 30, `the native replay said ${nativeSaid.length} phrases`);
+  assert.deepStrictEqual(pageSaid, nativeSaid);
   assert.deepStrictEqual(page.errors, []);
 });
 
