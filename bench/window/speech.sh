@@ -16,7 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 lumora=$build/game/lumora
 keys=${KEYS:-40} rounds=${ROUNDS:-3} idle=${IDLE_SECONDS:-10}
+# shellcheck source-path=SCRIPTDIR source=../../tests/window/xvfb.sh
 . "$here/../../tests/window/xvfb.sh"
+# shellcheck source-path=SCRIPTDIR source=../../tests/window/speechd.sh
 . "$here/../../tests/window/speechd.sh"
 require_x_tools xdotool
 require_speechd
@@ -55,8 +57,8 @@ told_more_than() { [ "$(grep -c 'Queueing message' "$speechd_log")" -gt "$1" ]; 
 last_told_ns() {
     local line stamp us
     line=$(grep 'Queueing message' "$speechd_log" | tail -n 1)
-    stamp=$(echo "$line" | sed 's/^\[\(.*\) : \([0-9]*\)\].*/\1/')
-    us=$(echo "$line" | sed 's/^\[\(.*\) : \([0-9]*\)\].*/\2/')
+    stamp=${line#[} stamp=${stamp%% : *}
+    us=${line#*" : "} us=${us%%]*}
     echo $(($(date -d "$stamp" +%s) * 1000000000 + 10#$us * 1000))
 }
 
@@ -83,6 +85,7 @@ end_game
 # The draw's span in a capture, in ms: from the start of PLAY's click to the start of the 20th
 # number's sound. How long it is depends on the hits; its pace is its span against the span of
 # the same game replayed headless from its recording.
+# shellcheck disable=SC2016  # the ${} are JavaScript's
 span() {
     node -e '
         const fs = require("fs");

@@ -63,8 +63,8 @@ public:
         if (!library_ && !load()) return false;
         for (size_t kind = 0; kind < kKinds; ++kind) {
             char* error = nullptr;
-            connections_[kind] = open_(
-                "lumora", kKindNames[kind], nullptr, kSpdModeSingle, nullptr, 1, &error);
+            connections_[kind] = open_("lumora", kKindNames[kind], nullptr, kSpdModeSingle, nullptr,
+                                       1, &error);
             if (!connections_[kind]) {
                 speech_is_off("Speech Dispatcher cannot be reached (" +
                               cli::quote(error ? error : "no reason given") + "); " + kInstall +

@@ -120,9 +120,10 @@ if LD_LIBRARY_PATH=$tmp/nolib start_game nolib --speak; then
     click 30 30
     sleep 1
     quit_game nolib
-    lines=$(wc -l <"$tmp/nolib.err")
-    grep -q "^lumora: speech is off: Speech Dispatcher's library libspeechd.so.2 cannot be loaded (.*); install the Debian package speech-dispatcher$" "$tmp/nolib.err" && [ "$lines" = 1 ] ||
+    said="^lumora: speech is off: Speech Dispatcher's library libspeechd.so.2 cannot be loaded (.*); install the Debian package speech-dispatcher$"
+    if [ "$(wc -l <"$tmp/nolib.err")" != 1 ] || ! grep -q "$said" "$tmp/nolib.err"; then
         fail "nolib: the error stream does not say in one line why speech is off: $(cat "$tmp/nolib.err")"
+    fi
 fi
 
 [ "$failures" = 0 ] || exit 1

@@ -62,7 +62,7 @@ stop_speechd() {
         kill "$pid" 2>/dev/null
         wait_for 5 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
     done
-    speechd_pid= pulse_pid=
+    speechd_pid='' pulse_pid=''
 }
 
 # told [CLIENT]: what the dispatcher was told, a message a line in the order it came: the name
