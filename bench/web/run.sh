@@ -25,6 +25,8 @@ node "$here/load_bench.js" "$web" "$runs"
 # Chromium's CPU while the board waits with audio running; tone lengths and the draw's pace under
 # load, against native replays of the page's recordings.
 node "$here/audio_bench.js" "$native" "$web"
+# A key to its phrase in the live region, and the tab's idle CPU, with the Speech button off and on.
+node "$here/speech_bench.js" "$web"
 
 # One whole game (ten picks, five coins, two draws) with the sound card, audio rendered.
 work=$(mktemp -d)
