@@ -4,7 +4,8 @@
 # worker, manifest and icons included); page load to the title screen and the tab's CPU while
 # idle, in headless Chromium, and the load on a first visit and from the service worker's cache;
 # the CPU of all of Chromium while the board waits with audio running, and the page's tone
-# lengths and pace under load (audio_bench.js); a whole headless game under Node against the
+# lengths and pace under load (audio_bench.js); a key to its phrase in the live region and the
+# tab's CPU, Speech off and on (speech_bench.js); a whole headless game under Node against the
 # native runner (median of RUNS runs each).
 #   bench/web/run.sh NATIVE_BUILD WEB_BUILD [RUNS]
 set -euo pipefail

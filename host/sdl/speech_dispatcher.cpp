@@ -174,7 +174,6 @@ struct SpeechDispatcher::Shared {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return has_work(); });
-            if (quit) break;
             if (connect) {
                 connect = false;
                 lock.unlock();
@@ -194,11 +193,13 @@ struct SpeechDispatcher::Shared {
                 continue;
             }
             // The phrase that came first goes first, so that phrases of different kinds keep
-            // their order.
+            // their order. The last ones go out before the thread hangs up: the game's end is
+            // said as it closes.
             Phrase* first = nullptr;
             for (Phrase& p : phrases) {
                 if (p.pending && (!first || p.order < first->order)) first = &p;
             }
+            if (!first) break;  // only the quit was left to do
             first->pending = false;
             const size_t kind = static_cast<size_t>(first - phrases.data());
             std::string text = std::move(first->text);
