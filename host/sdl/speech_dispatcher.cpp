@@ -10,10 +10,12 @@
 #include "host/sdl/speech_dispatcher.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -79,11 +81,16 @@ public:
         return true;
     }
 
+    // A dispatcher that has gone away (stopped, or restarted) is hung up on, once, saying so.
     void speak(size_t kind, const std::string& text) {
         SPDConnection* c = connections_[kind];
         if (!c) return;
         if (spoken_[kind]) cancel_(c);
         spoken_[kind] = say_(c, kSpdMessage, text.c_str()) >= 0;
+        if (!spoken_[kind]) {
+            speech_is_off("Speech Dispatcher stopped answering; press F2 twice to connect again");
+            hang_up();
+        }
     }
 
     void hush() {
@@ -170,6 +177,12 @@ struct SpeechDispatcher::Shared {
     }
 
     void run() {
+        // Writing to a dispatcher that has gone away raises SIGPIPE in the writing thread, which
+        // would end the game as a closed pipe does: here it stays blocked, and the write fails.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         Client client;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {

@@ -4,8 +4,8 @@
 # real window under Xvfb with --speak, recorded; what the dispatcher was told, read back from its
 # log, must be what the headless runner says of the same game (its `say` lines, replaying the
 # recording), each phrase cutting off only the last one of its own kind. F2 turns speech on and
-# off and never reaches the game; without Speech Dispatcher's library the game plays all the
-# same, and one line says that speech is off and why.
+# off and never reaches the game; without Speech Dispatcher's library, or once the dispatcher
+# has gone away, the game plays all the same, and one line says that speech is off and why.
 #   speech_in_window.sh LUMORA XVFB_HELPER SPEECHD_HELPER
 # Exits 77 (skipped) when Xvfb, xdotool, speech-dispatcher or pulseaudio is missing.
 set -u
@@ -123,6 +123,25 @@ if LD_LIBRARY_PATH=$tmp/nolib start_game nolib --speak; then
     said="^lumora: speech is off: Speech Dispatcher's library libspeechd.so.2 cannot be loaded (.*); install the Debian package speech-dispatcher$"
     if [ "$(wc -l <"$tmp/nolib.err")" != 1 ] || ! grep -q "$said" "$tmp/nolib.err"; then
         fail "nolib: the error stream does not say in one line why speech is off: $(cat "$tmp/nolib.err")"
+    fi
+fi
+
+# 4. The dispatcher goes away mid-game: the game plays on (writing to its socket does not end it
+# as a closed pipe would), and one line says that speech is off.
+if start_game gone --speak; then
+    wait_for 20 told_more_than 0 || fail "gone: nothing was told"
+    stop_speechd
+    for keys in Return Right Return c; do
+        xdotool key $keys
+        sleep 0.5
+    done
+    program_ended && fail "gone: the game ended when the dispatcher had gone"
+    xdotool key q q
+    await_exit 20
+    [ "$status" = 0 ] || fail "gone: the game ended with status $status once the dispatcher had gone"
+    said="^lumora: speech is off: Speech Dispatcher stopped answering; press F2 twice to connect again$"
+    if [ "$(wc -l <"$tmp/gone.err")" != 1 ] || ! grep -q "$said" "$tmp/gone.err"; then
+        fail "gone: the error stream does not say in one line that speech is off: $(cat "$tmp/gone.err")"
     fi
 fi
 
