@@ -15,6 +15,15 @@ require_speechd() {
     done
 }
 
+# await_socket WHAT SOCKET LOG: waits for the server WHAT to make SOCKET; status 1, with its LOG
+# shown, when it never does.
+await_socket() {
+    wait_for 20 test -S "$2" && return 0
+    echo "$1 did not start:"
+    cat "$3"
+    return 1
+}
+
 # start_speechd DIR: starts both in DIR (made), sets SPEECHD_ADDRESS for the programs started
 # after it, and speechd_pid and pulse_pid; stop_speechd stops them. Status 1, with their logs
 # shown, when either did not start.
@@ -26,11 +35,7 @@ start_speechd() {
         --load="module-native-protocol-unix socket=$dir/pulse/socket auth-anonymous=1" \
         >"$dir/pulse/log" 2>&1 &
     pulse_pid=$!
-    if ! wait_for 20 test -S "$dir/pulse/socket"; then
-        echo "PulseAudio did not start:"
-        cat "$dir/pulse/log"
-        return 1
-    fi
+    await_socket PulseAudio "$dir/pulse/socket" "$dir/pulse/log" || return 1
     # Level 5 logs every line a client sends.
     cat >"$dir/conf/speechd.conf" <<EOF
 LogLevel 5
@@ -44,11 +49,7 @@ EOF
         unix_socket --socket-path "$dir/speechd.sock" --pid-file "$dir/speechd.pid" \
         >"$dir/speechd.out" 2>&1 &
     speechd_pid=$!
-    if ! wait_for 20 test -S "$dir/speechd.sock"; then
-        echo "Speech Dispatcher did not start:"
-        cat "$dir/speechd.out"
-        return 1
-    fi
+    await_socket "Speech Dispatcher" "$dir/speechd.sock" "$dir/speechd.out" || return 1
     SPEECHD_ADDRESS=unix_socket:$dir/speechd.sock
     export SPEECHD_ADDRESS
     speechd_log=$dir/log/speech-dispatcher.log
@@ -65,35 +66,34 @@ stop_speechd() {
     speechd_pid='' pulse_pid=''
 }
 
-# told [CLIENT]: what the dispatcher was told, a message a line in the order it came: the name
-# of the connection that said it (the part of its client name after the program's, "lumora:")
-# and the text, a tab between. With CLIENT, only that connection's texts.
-told() {
-    awk -v only="${1:-}" '
+# speechd_events: what the clients did, a line each in the order the dispatcher read it: the
+# name of the connection (the part of its client name after the program's, "lumora:"), a tab,
+# and "say TEXT" or "cancel".
+speechd_events() {
+    awk '
         match($0, /speechd: +[0-9]+:DATA:\|/) {
             s = substr($0, RSTART, RLENGTH); sub(/speechd: +/, "", s); fd = s + 0
             if (match($0, /SET SELF CLIENT_NAME "[^"]*"/)) {
                 n = substr($0, RSTART + 22, RLENGTH - 23); sub(/^[^:]*:[^:]*:/, "", n)
                 name[fd] = n
             }
+            if ($0 ~ /:DATA:\|CANCEL SELF/) print name[fd] "\tcancel"
         }
         match($0, /Queueing message \|.*\| with priority [0-9]+$/) {
             text = substr($0, RSTART + 18); sub(/\| with priority [0-9]+$/, "", text)
-            if (only == "") print name[fd] "\t" text
-            else if (name[fd] == only) print text
+            print name[fd] "\tsay " text
         }' "$speechd_log"
+}
+
+# told [CLIENT]: what the dispatcher was told, a message a line in the order it came: the
+# connection that said it and the text, a tab between; with CLIENT, that connection's texts.
+told() {
+    speechd_events | awk -F '\t' -v only="${1:-}" 'sub(/^say /, "", $2) {
+        if (only == "") print $1 "\t" $2
+        else if ($1 == only) print $2 }'
 }
 
 # cancels_by CLIENT: how many times that connection cancelled what it had said.
 cancels_by() {
-    awk -v only="$1" '
-        match($0, /speechd: +[0-9]+:DATA:\|/) {
-            s = substr($0, RSTART, RLENGTH); sub(/speechd: +/, "", s); fd = s + 0
-            if (match($0, /SET SELF CLIENT_NAME "[^"]*"/)) {
-                n = substr($0, RSTART + 22, RLENGTH - 23); sub(/^[^:]*:[^:]*:/, "", n)
-                name[fd] = n
-            }
-            if ($0 ~ /:DATA:\|CANCEL SELF/ && name[fd] == only) ++count
-        }
-        END { print count + 0 }' "$speechd_log"
+    speechd_events | grep -c "^$1	cancel\$"
 }
