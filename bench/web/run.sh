@@ -4,7 +4,8 @@
 # worker, manifest and icons included); page load to the title screen and the tab's CPU while
 # idle, in headless Chromium, and the load on a first visit and from the service worker's cache;
 # the CPU of all of Chromium while the board waits with audio running, and the page's tone
-# lengths and pace under load (audio_bench.js); a whole headless game under Node against the
+# lengths and pace under load (audio_bench.js); a key to its phrase in the live region and the
+# tab's CPU, Speech off and on (speech_bench.js); a whole headless game under Node against the
 # native runner (median of RUNS runs each).
 #   bench/web/run.sh NATIVE_BUILD WEB_BUILD [RUNS]
 set -euo pipefail
@@ -25,6 +26,8 @@ node "$here/load_bench.js" "$web" "$runs"
 # Chromium's CPU while the board waits with audio running; tone lengths and the draw's pace under
 # load, against native replays of the page's recordings.
 node "$here/audio_bench.js" "$native" "$web"
+# A key to its phrase in the live region, and the tab's idle CPU, with the Speech button off and on.
+node "$here/speech_bench.js" "$web"
 
 # One whole game (ten picks, five coins, two draws) with the sound card, audio rendered.
 work=$(mktemp -d)

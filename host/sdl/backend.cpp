@@ -28,6 +28,7 @@
 #include "host/sdl/keymap.h"
 #include "host/sdl/present_pacing.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/speech_dispatcher.h"
 #include "host/sdl/x11.h"
 #include "host/sdl/sdl.h"
 #include "host/signals.h"
@@ -144,6 +145,7 @@ public:
         // The sound device only once the window is open: without a display, that is all a
         // player is told, whatever the sound card.
         if (!audio_) audio_ = std::make_unique<sdl::AudioOut>(&microseconds_since_start);
+        if (options().speak && !speech_.on()) speech_.start();
         frame_period_us_ = 1000000 / screen_.refresh_hz();
         pacing_.set_frame_period(frame_period_us_);
         pacing_.restart(now_us());
@@ -198,6 +200,8 @@ public:
             wait_for_event((may_present ? next_wake(until) : until) - now, true);
         }
     }
+
+    void say(SayKind kind, std::string_view text) override { speech_.say(kind, text); }
 
     // F12, once the timeline hands it over: the picture, and for a few seconds the title says
     // where it went.
@@ -376,6 +380,9 @@ private:
         case sdl::HostKey::kScreenshot:
             if (!key.repeat) arrived(script::Verb::shot);
             return;
+        case sdl::HostKey::kSpeech:
+            if (!key.repeat) speech_.toggle();
+            return;
         case sdl::HostKey::kNone:
             break;
         }
@@ -385,6 +392,7 @@ private:
     }
 
     std::unique_ptr<sdl::AudioOut> audio_;
+    sdl::SpeechDispatcher speech_;
     sdl::Screen screen_;
     std::optional<SignalWaker> signal_waker_;
     uint64_t presented_picture_ = 0, presented_pointer_ = 0;

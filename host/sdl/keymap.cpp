@@ -137,6 +137,7 @@ DosKey dos_key(SDL_Keycode key, uint16_t mod) {
 
 HostKey host_key(SDL_Keycode key, uint16_t mod) {
     if (key == SDLK_F12) return HostKey::kScreenshot;
+    if (key == SDLK_F2) return HostKey::kSpeech;
     if (key == SDLK_F11) return HostKey::kFullscreen;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT))
         return HostKey::kFullscreen;

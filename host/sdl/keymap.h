@@ -22,8 +22,8 @@ struct DosKey {
 DosKey dos_key(SDL_Keycode key, uint16_t mod);
 
 // Keys that never reach the program: Alt+Enter and F11 toggle fullscreen, F12 takes a
-// screenshot.
-enum class HostKey { kNone, kFullscreen, kScreenshot };
+// screenshot, F2 turns speech on or off.
+enum class HostKey { kNone, kFullscreen, kScreenshot, kSpeech };
 HostKey host_key(SDL_Keycode key, uint16_t mod);
 
 // The BIOS shift flags for a modifier state: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt,

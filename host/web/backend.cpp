@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/audio.h"
@@ -47,6 +48,10 @@ EM_JS(void, lumora_js_set_lag, (double ms), { Lumora.setLag(ms); });
 EM_JS(void, lumora_js_set_waiting, (int waiting), { Lumora.setWaiting(waiting != 0); });
 EM_JS(void, lumora_js_show_screen, (int shown), { Lumora.showScreen(shown != 0); });
 EM_JS(void, lumora_js_flush_output, (), { Lumora.flushOutput(); });
+// A phrase for a player who cannot see the screen: its kind (host.h's SayKind) and `length`
+// bytes of UTF-8.
+EM_JS(void, lumora_js_say, (int kind, const char* text, int length),
+      { Lumora.say(kind, UTF8ToString(text, length)); });
 // `frames` frames of the stream for the audio thread; `silent`: all of them 0 (`samples` unread).
 EM_JS(void, lumora_js_play, (const int16_t* samples, int frames, int silent),
       { Lumora.play(samples, frames, silent != 0); });
@@ -343,6 +348,12 @@ public:
             sleep(next_wake(end_us) - now, Sleep::pause);
         }
         set_lag(std::clamp<int64_t>(page_us() - deadline_us, 0, kMaxLagUs));
+    }
+
+    // The page carries every phrase in its live regions, and speaks it when its Speech button
+    // is on (index.html).
+    void say(SayKind kind, std::string_view text) override {
+        lumora_js_say(static_cast<int>(kind), text.data(), static_cast<int>(text.size()));
     }
 
     // The program spins on a driver's word: most often a voice's status, which goes to 0 as the

@@ -247,6 +247,12 @@ var Lumora = (function () {
     output.port.postMessage(out, [out.buffer]);
   }
 
+  // ---- Speech: the program's phrases, with their kinds (host.h's SayKind, a number), go to the
+  // page (page.onSay), which puts them in its live regions and may speak them.
+  function say(kind, text) {
+    if (page.onSay) page.onSay(kind, text);
+  }
+
   // ?clock=SECONDS: where the system clock starts (whole seconds, digits only).
   function pageClock() {
     var text = new URLSearchParams(location.search).get('clock');
@@ -285,6 +291,7 @@ var Lumora = (function () {
     gameHasKeys: gameHasKeys,
     flushOutput: flushOutput,
     play: play,
+    say: say,
     // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
     audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
     // For tests: records every frame the audio thread plays from now on, or with `what`

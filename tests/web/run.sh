@@ -177,6 +177,8 @@ fi
 
 node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
+# The page through its accessibility tree, played by keys, and its speech.
+node "$here/speech_test.js" "$native" "$web" || status=1
 # Recordings on the page and its pace; one of them made in a real window.
 recording=$out/window.rec
 made=0

@@ -84,6 +84,7 @@ TEST(KeyMap, HostKeysAreTakenBeforeTheGame) {
     EXPECT_EQ(host::sdl::host_key(SDLK_F11, KMOD_NONE), HostKey::kFullscreen);
     EXPECT_EQ(host::sdl::host_key(SDLK_F11, KMOD_LSHIFT), HostKey::kFullscreen);
     EXPECT_EQ(host::sdl::host_key(SDLK_F12, KMOD_NONE), HostKey::kScreenshot);
+    EXPECT_EQ(host::sdl::host_key(SDLK_F2, KMOD_NONE), HostKey::kSpeech);
     EXPECT_EQ(host::sdl::host_key(SDLK_RETURN, KMOD_NONE), HostKey::kNone);
     EXPECT_EQ(host::sdl::host_key(SDLK_RETURN, KMOD_LCTRL), HostKey::kNone);
 }
