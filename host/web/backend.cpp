@@ -39,7 +39,9 @@
 #include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
-EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
+// A yield: Asyncify unwinds the program's stack, and Lumora.sleep calls wakeUp to rewind it.
+EM_JS(void, lumora_js_sleep, (double ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Lumora.sleep(ms, wakeUp); }); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });

@@ -114,31 +114,33 @@ var Lumora = (function () {
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
   var wakeUp = null, woken = false;
 
-  // Input ends any sleep, also input that comes before the sleep's task has begun it.
-  function sleep(ms) {
+  // Input ends any sleep, also input that comes before the sleep's task has begun it. `resume`
+  // rewinds the program's stack (Asyncify's wake-up), always from a promise job of its own, never
+  // from inside the program's call that woke it. The program's end unwinds that stack with an
+  // exception (ExitStatus) from inside `resume`: the end of the run, no error, so it goes no
+  // further, for a browser may report a promise it rejects as the page's error whatever the page
+  // does with it.
+  function sleep(ms, resume) {
     woken = false;
-    return new Promise(function (resolve) {
+    new Promise(function (resolve) {
       hop(function () {
         if (woken || !(ms > 0)) { resolve(); return; }
         var timer = 0;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
+    }).then(function () {
+      try {
+        resume();
+      } catch (e) {
+        if (!(e instanceof ExitStatus)) throw e;
+      }
     });
   }
   function wake() {
     woken = true;
     if (wakeUp) wakeUp();
   }
-
-  // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
-  // whichever yield it ended in; it is no error.
-  window.addEventListener('unhandledrejection', function (e) {
-    if (e.reason instanceof ExitStatus) e.preventDefault();
-  });
-  window.addEventListener('error', function (e) {
-    if (e.error instanceof ExitStatus) e.preventDefault();
-  });
 
   // ---- The screen.
   var canvas = page.canvas || null;
