@@ -307,12 +307,16 @@ function compareDraw(game, wav) {
 
 // ---- Running the cases ------------------------------------------------------------------------
 
-// Runs the cases ({name, body(context, url, browser)}) whose names match `pattern` (a string, or
-// none for all) against `site` served on localhost, then `cleanup`; exits with 1 when one failed.
+// Runs the cases ({name, body(context, url, browser), firefox}) whose names match `pattern` (a
+// string, or none for all) against `site` served on localhost, then `cleanup`; exits with 1 when
+// one failed. The browser is LUMORA_BROWSER's, chromium by default; firefox runs the cases marked
+// `firefox` only (the page's main paths: a second engine, not a second copy of every case).
 async function runCases(cases, site, pattern, cleanup) {
+  const engine = process.env.LUMORA_BROWSER || 'chromium';
   const server = await serveDir(site);
   const only = pattern ? new RegExp(pattern) : null;
-  const chosen = cases.filter((c) => !only || only.test(c.name));
+  const chosen = cases.filter((c) => (!only || only.test(c.name)) && (engine !== 'firefox' || c.firefox));
+  const label = engine === 'chromium' ? '' : `[${engine}] `;
   let failed = 0;
   try {
     for (const c of chosen) {
@@ -323,13 +327,13 @@ async function runCases(cases, site, pattern, cleanup) {
       let browser = null;
       try {
         await within(180000, 'it did not end', (async () => {
-          browser = await launch();
+          browser = await launch(engine);
           await c.body(await browser.createBrowserContext(), server.url, browser);
         })());
-        console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
+        console.log(`ok    ${label}${c.name} (${Date.now() - started} ms)`);
       } catch (e) {
         ++failed;
-        console.log(`FAIL  ${c.name}\n      ${e.message}`);
+        console.log(`FAIL  ${label}${c.name}\n      ${e.message}`);
       }
       if (browser) await browser.close();
     }
@@ -337,7 +341,7 @@ async function runCases(cases, site, pattern, cleanup) {
     await server.close();
     cleanup();
   }
-  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
+  console.log(`${label}${failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`}`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -37,7 +37,7 @@ function runNative(name, args, files = {}) {
 const message = (page) => page.$eval('#message', (e) => e.textContent);
 
 const cases = [];
-const test = (name, body) => cases.push({name, body});
+const test = (name, body, more = {}) => cases.push({name, body, ...more});
 
 test('a page game with clicks 150 ms apart, saved, replays natively to status 0 at the page\'s pace', async (context, url) => {
   const page = await open(context, url + '?clock=4242');
@@ -74,13 +74,13 @@ test('a recording made in a window, opened on the page, plays to its recorded en
   await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 90000, polling: 200});
   assert.strictEqual(await message(page), 'The game has ended.');
   assert.deepStrictEqual(page.errors, []);
-});
+}, {firefox: true});
 
 // Files that are not whole recordings: the native program's line, and the title takes its key.
 const whole = windowRecording ? fs.readFileSync(windowRecording, 'latin1') : '# lumora recording 1\n# clock 1.000 zone 0\n0 key 13\n# end 0 status 0 screen 0000000000000000\n';
-for (const [what, name, text, how] of [
-  ['a picture', 'title.png', '\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'drop'],
-  ['a recording cut short', 'cut.rec', whole.slice(0, whole.lastIndexOf('# end')), 'pick'],
+for (const [what, name, text, how, firefox] of [
+  ['a picture', 'title.png', '\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'drop', true],
+  ['a recording cut short', 'cut.rec', whole.slice(0, whole.lastIndexOf('# end')), 'pick', true],
   ['a recording from a newer version', 'new.rec', whole.replace('recording 1', 'recording 7'), 'drop'],
   ['a name with odd characters', 'a\'b <i>c&amp;.rec', 'not a recording\n', 'pick'],
 ]) {
@@ -110,7 +110,7 @@ for (const [what, name, text, how] of [
     const after = await page.evaluate(() => document.getElementById('screen').toDataURL());
     assert.notStrictEqual(after, before, 'the title took no key after the file');
     assert.deepStrictEqual(page.errors, []);
-  });
+  }, {firefox});
 }
 
 runCases(cases, site, process.argv[5], () => fs.rmSync(tmp, {recursive: true, force: true}));
