@@ -226,28 +226,42 @@ struct Read {
     End end;
 };
 
+// Checks the first line of a recording, trimmed (`lines` empty: the file is); its messages name
+// it `name`, quoted already.
+bool head_line(const std::string& name, const std::vector<std::string>& lines,
+               std::string& message) {
+    int64_t version = 0;
+    if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
+        !cli::whole_number(std::string_view(lines[0]).substr(sizeof kHead - 1), version) ||
+        version < 1) {
+        message = "lumora: '" + name +
+                  "' is not a Lumora recording; give --replay a file that lumora --record wrote";
+        return false;
+    }
+    if (version > kVersion) {
+        message = "lumora: '" + name + "' was recorded by a newer Lumora (recording version " +
+                  std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
+                  "); replay it with that version";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> trimmed_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
+    return lines;
+}
+
 // Checks the text of a recording; its messages name it `name`, quoted already.
 bool read(const std::string& name, const std::string& text, Read& out, std::string& message) {
     auto fail = [&](const std::string& what) {
         message = "lumora: " + what;
         return false;
     };
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
-
-    const std::string not_one = "'" + name +
-                                "' is not a Lumora recording; give --replay a file that "
-                                "lumora --record wrote";
-    int64_t version = 0;
-    if (lines.empty() || lines[0].rfind(kHead, 0) != 0 ||
-        !cli::whole_number(std::string_view(lines[0]).substr(sizeof kHead - 1), version) ||
-        version < 1)
-        return fail(not_one);
-    if (version > kVersion)
-        return fail("'" + name + "' was recorded by a newer Lumora (recording version " +
-                    std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
-                    "); replay it with that version");
+    const std::vector<std::string> lines = trimmed_lines(text);
+    if (!head_line(name, lines, message)) return false;
 
     Recording rec;
     if (lines.size() < 2 || !clock_line(lines[1], rec))
@@ -320,6 +334,11 @@ bool is_recording(const std::string& path, const std::string& name, std::string&
     std::string text;
     Read read_back;
     return read_file(path, text, message) && read(cli::quote(name), text, read_back, message);
+}
+
+bool head_is_recording(const std::string& head, const std::string& name, std::string& message) {
+    // The first line alone: what follows it in `head` may be cut anywhere.
+    return head_line(cli::quote(name), trimmed_lines(head.substr(0, head.find('\n'))), message);
 }
 
 const Recording& loaded() {

@@ -68,6 +68,11 @@ const Recording& loaded();
 // stays. The message names the file `name`.
 bool is_recording(const std::string& path, const std::string& name, std::string& message);
 
+// Checks the start of a file alone (`head`, its first bytes), as load() checks its first line: for
+// a file too large to be read whole, whether it may be a recording at all. False with the line
+// that load() would give when it cannot. The message names the file `name`.
+bool head_is_recording(const std::string& head, const std::string& name, std::string& message);
+
 // A replay is about to hand `input` over: its screen check is compared with the screen now.
 void check(const script::Event& input);
 // Replaying in the window: the recorded close came; the screen and the time are compared with the

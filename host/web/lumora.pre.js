@@ -64,13 +64,33 @@ var Lumora = (function () {
     return name === '' || name === '.' || name === '..' ? 'recording' : name;
   }
 
+  // The line that the native program gives a file for not being a recording, from the first
+  // bytes `head` of it alone (lumora_head_refusal, page_boot.cpp); "" when it may be one.
+  var HEAD_BYTES = 4096;
+  function headRefusal(head, name) {
+    var at = _malloc(head.length + 1), named = allocateUTF8(name);
+    try {
+      HEAPU8.set(head, at);
+      return UTF8ToString(_lumora_head_refusal(at, head.length, named));
+    } catch (e) {
+      return '';  // a program that was stopped: the page's own line then
+    } finally {
+      _free(at);
+      _free(named);
+    }
+  }
+
   // Resolves to "" once the recording `file` (a File) is on its way to the program, else to the
-  // one line that says why it cannot go.
+  // one line that says why it cannot go: for a file the page cannot take whole, the native
+  // program's when the file's head shows that it is no recording, else the page's.
   function openRecording(file) {
     var name = fileName(file.name);
     if (file.size > MOST_BYTES) {
-      return Promise.resolve("The recording '" + name + "' is larger than the page can open " +
-                             '(4 MiB); replay it with lumora --replay ' + name + '.');
+      return file.slice(0, HEAD_BYTES).arrayBuffer().then(function (head) {
+        return headRefusal(new Uint8Array(head), name) ||
+               "The recording '" + name + "' is larger than the page can open (4 MiB); replay " +
+               'it with lumora --replay ' + name + '.';
+      });
     }
     return file.arrayBuffer().then(function (data) {
       var bytes = new Uint8Array(data);
@@ -81,7 +101,8 @@ var Lumora = (function () {
       try {
         sessionStorage.setItem(KEPT, JSON.stringify({name: name, bytes: text}));
       } catch (e) {
-        return "The recording '" + name + "' does not fit in this tab's storage; replay it " +
+        return headRefusal(bytes.subarray(0, HEAD_BYTES), name) ||
+               "The recording '" + name + "' does not fit in this tab's storage; replay it " +
                'with lumora --replay ' + name + '.';
       }
       location.reload();
