@@ -3,8 +3,9 @@
 # The web version's tests. The headless runner compiled to WebAssembly, under Node, must give the
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
 # tests/golden/; then the page plays in headless Chromium (page_test.js), on a phone, at every
-# size of screen, installed and offline (phone_test.js), and saves and opens recordings
-# (recording_test.js); and its main paths in headless Firefox.
+# size of screen, installed and offline (phone_test.js), in the states a new player meets
+# (states_test.js: fullscreen, a phone upright, the pointer after a touch), and saves and opens
+# recordings (recording_test.js); and its main paths in headless Firefox.
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,6 +68,7 @@ fi
 
 node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
+node "$here/states_test.js" "$native" "$web" || status=1
 # The page's main paths on a second engine, Firefox over WebDriver BiDi (runCases in page.js
 # runs the cases marked for it): the title and a whole game by clicks against the native dumps,
 # a game by taps at a phone's size, offline, and opening recordings, with no page error.
