@@ -42,6 +42,93 @@ async function shown(page, selector) {
 const cases = [];
 const test = (name, body) => cases.push({name, body});
 
+// ---- Fullscreen ----------------------------------------------------------------------------
+
+// A game that ends in fullscreen: the message and Play again are seen there. Fullscreen comes
+// from the page's button, tapped on a phone (which asks for landscape too) or reached by Tab and
+// pressed with Enter on a desktop during the draw.
+for (const how of ['a phone taps Fullscreen, then the quit button',
+                   'Tab and Enter on Fullscreen during a draw, then the quit button']) {
+  const phone = how.startsWith('a phone');
+  test(`fullscreen: ${how}; the end is said inside the fullscreen, with Play again`, async (context, url) => {
+    const page = await context.newPage();
+    await page.setViewport(phone ? PHONE : DESKTOP);
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
+    // What the page asks of the screen's orientation (headless Chromium grants no lock).
+    await page.evaluateOnNewDocument(() => {
+      window.__locks = [];
+      if (screen.orientation) {
+        screen.orientation.lock = (o) => { window.__locks.push(o); return Promise.resolve(); };
+      }
+    });
+    await page.goto(url + `?clock=${CLOCK}`);
+    await settled(page);
+    const full = () => page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    if (phone) {
+      await page.tap('#fullscreen');
+      await full();
+      await tap(page, 320, 240, 400);
+      assert.deepStrictEqual(await page.evaluate(() => window.__locks), ['landscape']);
+    } else {
+      await page.keyboard.press('Enter');
+      await settled(page);
+      await click(page, 116, 27);
+      await click(page, 128, 450);
+      await click(page, 28, 450);
+      await sleep(1500);  // the draw is on
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'fullscreen');
+      await page.keyboard.press('Enter');
+      await full();
+      await settled(page, 600, 60000);
+      assert.deepStrictEqual(await page.evaluate(() => window.__locks), [], 'a desktop asked for landscape');
+    }
+    // The bar takes no room in fullscreen while it has nothing to say.
+    assert.deepStrictEqual((await shown(page, '#bar')).seen, false, 'the bar shows in fullscreen');
+    const quit = await clientPoint(page, 428, 450);
+    if (phone) await page.touchscreen.tap(quit.x, quit.y);
+    else await page.mouse.click(quit.x, quit.y);
+    await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
+    await sleep(300);  // the layout makes room for them
+    assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'the page left fullscreen');
+    const message = await shown(page, '#message'), again = await shown(page, '#again');
+    assert.strictEqual(message.text, 'The game has ended.');
+    assert.ok(message.seen, `the message is not seen in fullscreen: ${JSON.stringify(message)}`);
+    assert.ok(again.seen, `Play again is not seen in fullscreen: ${JSON.stringify(again)}`);
+    const picture = await shown(page, '#screen');
+    for (const e of [message, again]) {
+      assert.ok(e.right <= picture.left + 0.01 || e.left >= picture.right - 0.01 ||
+                e.bottom <= picture.top + 0.01 || e.top >= picture.bottom - 0.01, 'it lies over the picture');
+    }
+    assert.deepStrictEqual(page.errors, []);
+  });
+}
+
+// ---- A phone held upright ------------------------------------------------------------------
+
+test('a phone held upright is told, below the picture, that turning it gives a larger one; ' +
+     'turned, or a tall window with a mouse, it is not', async (context, url) => {
+  const page = await open(context, url, PHONE);
+  await settled(page);
+  const hint = await shown(page, '#turn');
+  const picture = await shown(page, '#screen');
+  assert.ok(hint.seen, `the hint is not seen: ${JSON.stringify(hint)}`);
+  assert.match(hint.text, /^Turn the phone on its side for a larger picture\.$/);
+  assert.ok(hint.top >= picture.bottom - 0.01, `the hint ${JSON.stringify(hint)} is not below the picture ${JSON.stringify(picture)}`);
+  const stage = await shown(page, '#stage');
+  assert.ok(hint.bottom <= stage.bottom + 0.01, 'the hint leaves the black below the picture');
+  // Larger than the game's own text, which is 8 game pixels tall.
+  const px = await page.$eval('#turn', (e) => parseFloat(getComputedStyle(e).fontSize));
+  assert.ok(px >= 2 * 8 * (picture.bottom - picture.top) / 480, `the hint's text is ${px} px`);
+  for (const viewport of [PHONE_TURNED, {width: 600, height: 900}]) {
+    await page.setViewport(viewport);
+    await sleep(200);
+    assert.strictEqual(await page.$eval('#turn', (e) => e.hidden), true,
+                       `the hint shows at ${viewport.width} x ${viewport.height}`);
+  }
+});
+
 // ---- The pointer after a touch -------------------------------------------------------------
 
 test('phone: after a tap the pointer is drawn nowhere, until the mouse moves', async (context, url) => {
