@@ -211,9 +211,27 @@ var Lumora = (function () {
   // thread has its lead again (lumora.worklet.js).
   var REST_AFTER_MS = 2000;
   var audio = null, output = null, resting = false, resuming = false, lastSound = -1e9;
-  // A test records what the audio thread played, or what the program rendered (`rendered`, an
-  // array of chunks then).
-  var capturing = false, taking = [], rendered = null;
+  // A test records what the audio thread played (`captured`, the chunks it sent back), or what the
+  // program rendered (`rendered`, an array of chunks then).
+  var capturing = false, captured = [], rendered = null;
+  // The audio thread answers 'rest' and 'take' in order, each with what it captured since its
+  // last answer; `answers` holds what waits for each, `answered` resolves with the last one. A
+  // thread whose context does not run may answer nothing (as browsers may have it), so the page
+  // asks it only while the context runs, and suspends the context for a rest only once the thread
+  // has answered: what it captured until then is the page's.
+  var answers = [], answered = Promise.resolve();
+  function ask(what) {
+    answered = new Promise(function (resolve) { answers.push(resolve); });
+    output.port.postMessage(what);
+    return answered;
+  }
+  function joined(chunks) {
+    var n = 0, at = 0;
+    chunks.forEach(function (c) { n += c.length; });
+    var all = new Int16Array(n);
+    chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+    return all;
+  }
   function startAudio() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -227,7 +245,11 @@ var Lumora = (function () {
       audio.audioWorklet.addModule('lumora.worklet.js').then(function () {
         output = new AudioWorkletNode(audio, 'lumora-output',
                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
-        output.port.onmessage = function (e) { var f = taking.shift(); if (f) f(e.data); };
+        output.port.onmessage = function (e) {
+          if (capturing) captured.push(e.data);
+          var f = answers.shift();
+          if (f) f();
+        };
         output.connect(audio.destination);
         if (capturing) output.port.postMessage('capture');
       }).catch(function (e) { console.warn('Lumora plays no sound: ' + e); });
@@ -252,8 +274,7 @@ var Lumora = (function () {
         return;
       }
       resting = true;
-      output.port.postMessage('rest');
-      audio.suspend();
+      ask('rest').then(function () { if (resting) audio.suspend(); });
       return;
     }
     lastSound = performance.now();
@@ -312,28 +333,30 @@ var Lumora = (function () {
     audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
     // For tests: records every frame the audio thread plays from now on, or with `what`
     // "rendered" every frame the program rendered (which a busy page's audio thread, running dry,
-    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops.
+    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops, also
+    // when the output rests or has never been let run (it played nothing meanwhile).
     startCapture: function (what) {
       if (what === 'rendered') {
         rendered = [];
         return;
       }
       capturing = true;
+      captured = [];
       if (output) output.port.postMessage('capture');
     },
     takeCapture: function () {
       if (rendered) {
-        var n = 0, at = 0;
-        rendered.forEach(function (c) { n += c.length; });
-        var all = new Int16Array(n);
-        rendered.forEach(function (c) { all.set(c, at); at += c.length; });
+        var all = joined(rendered);
         rendered = null;
         return Promise.resolve(all);
       }
       if (!output) return Promise.resolve(new Int16Array(0));
-      return new Promise(function (resolve) {
-        taking.push(resolve);
-        output.port.postMessage('take');
+      var last = audio.state === 'running' && !resting ? ask('take') : answered;
+      return last.then(function () {
+        capturing = false;
+        var all = joined(captured);
+        captured = [];
+        return all;
       });
     },
   };

@@ -150,4 +150,40 @@ test('phone: after a tap the pointer is drawn nowhere, until the mouse moves', a
   assert.deepStrictEqual(page.errors, []);
 });
 
+// ---- The tests' own audio capture ------------------------------------------------------------
+
+// The capture of what the audio thread played is taken long after the output has rested. Here
+// the audio thread gets no message while its context is suspended, as a browser may have it
+// (its rendering thread does not run then); the capture must resolve all the same, with the
+// sound played before the rest.
+test('a capture of the sound played resolves after the output has rested', async (context, url) => {
+  const page = await open(context, url, DESKTOP);
+  await page.evaluateOnNewDocument(() => {
+    const Real = window.AudioWorkletNode;
+    window.AudioWorkletNode = class extends Real {
+      constructor(audio, ...rest) {
+        super(audio, ...rest);
+        const send = this.port.postMessage.bind(this.port);
+        const held = [];
+        audio.addEventListener('statechange', () => {
+          if (audio.state === 'running') held.splice(0).forEach((m) => send(...m));
+        });
+        this.port.postMessage = (...m) => (audio.state === 'running' ? send(...m) : held.push(m));
+      }
+    };
+  });
+  await page.reload();
+  await settled(page);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  await page.evaluate(() => Module.lumora.startCapture('played'));
+  await click(page, 116, 27);  // a pick, with its sound
+  await page.waitForFunction(() => Module.lumora.audioState() === 'resting', {timeout: 10000, polling: 100});
+  await sleep(1000);
+  const played = await within(10000, 'the capture did not resolve',
+                              page.evaluate(() => Module.lumora.takeCapture().then((a) => Array.from(a))));
+  assert.ok(segments(Int16Array.from(played)).length >= 1, 'the capture holds no sound');
+  assert.deepStrictEqual(page.errors, []);
+});
+
 runCases(cases, site, process.argv[4], () => fs.rmSync(tmp, {recursive: true, force: true}));
