@@ -209,7 +209,7 @@ var Lumora = (function () {
   // After this long with nothing to play the output rests (the context is suspended), which
   // costs the browser next to nothing; the next sound wakes it, and plays whole once the audio
   // thread has its lead again (lumora.worklet.js).
-  var REST_AFTER_MS = 2000;
+  var restAfterMs = 2000;
   var audio = null, output = null, resting = false, resuming = false, lastSound = -1e9;
   // A test records what the audio thread played (`captured`, the chunks it sent back), or what the
   // program rendered (`rendered`, an array of chunks then).
@@ -269,7 +269,7 @@ var Lumora = (function () {
     var open = audio.state === 'running' || resuming;
     if (silent) {
       if (resting || !open) return;
-      if (performance.now() - lastSound < REST_AFTER_MS) {
+      if (performance.now() - lastSound < restAfterMs) {
         output.port.postMessage(frames);
         return;
       }
@@ -329,8 +329,10 @@ var Lumora = (function () {
     gameHasKeys: gameHasKeys,
     flushOutput: flushOutput,
     play: play,
-    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
+    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet;
+    // and how long it goes on in silence before it rests (ms, Infinity for never).
     audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
+    setRestAfter: function (ms) { restAfterMs = ms; },
     // For tests: records every frame the audio thread plays from now on, or with `what`
     // "rendered" every frame the program rendered (which a busy page's audio thread, running dry,
     // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops, also

@@ -287,9 +287,9 @@ function wavSamples(wav) {
 const TAIL = 32;
 
 // The draw of a fastGame against the native replay of its recording (`wav`, what the replay's
-// --audio wrote): from PLAY's click to the end of the last sound, on the page and natively; the
-// ratio of the two, and how far each sound's length was off, in ms, sorted. Throws when the
-// sounds do not pair up.
+// --audio wrote): from the draw's first sound (PLAY's own) to the end of its last, on the page
+// and natively; the ratio of the two, and how far each sound's length was off, in ms, sorted.
+// Throws when the sounds do not pair up.
 function compareDraw(game, wav) {
   const got = segments(game.played, TAIL);
   const press = Number(game.recording.split('\n').find((l) => / down 28 450 /.test(l)).split(' ')[0]);
