@@ -15,7 +15,7 @@ scripts/install-deps
 # The build keeps quiet, so that what the program prints (its --help, say) stands alone; its
 # output goes to build/play-build.log, shown when it fails.
 [ -x build/game/lumora ] ||
-  echo "play.sh: building the game in build/ (a first build takes a few minutes)" >&2
+  echo "play.sh: building the game in build/ (a first build takes under a minute)" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! cmake --build build -j"$(nproc)" --target game >build/play-build.log 2>&1; then
   tail -n 30 build/play-build.log >&2

@@ -10,7 +10,8 @@
 # thread meets the main one; a data race fails them.
 # The Debian package's build (scripts/make-deb, the game alone in Debian's games layout) gives the
 # install tests their second layout; the package test makes the package twice more, from copies
-# of the sources in two folders, and compares them.
+# of the sources in two folders (the second under umask 077), and compares them, then once more
+# with DEB_BUILD_OPTIONS=noopt nostrip.
 # clang-tidy checks every source first (scripts/check-style), the web back end once it is built;
 # a finding fails the run.
 set -euo pipefail

@@ -3,6 +3,7 @@
 
 #include "cli/quote.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,8 +25,9 @@ void print_version(const char* program) {
         "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
-[[noreturn]] void finish(const char* program) {
-    const bool written = close_standard_output(program);
+// `lost`: the errno of a write that failed, if one did.
+[[noreturn]] void finish(const char* program, int lost) {
+    const bool written = close_standard_output(program, lost);
     std::fflush(stderr);
     std::_Exit(written ? 0 : kStatusStandardOutput);
 }
@@ -95,13 +97,17 @@ CommandLine read(int argc, char** argv, const char* program, const char* help,
         }
         line.options.push_back({name, value});
     }
+    // A help longer than the stream's buffer goes out as it is written: why a write failed is
+    // known only then.
     if (want_help) {
-        std::fputs(help, stdout);
-        finish(program);
+        errno = 0;
+        const bool written = std::fputs(help, stdout) != EOF;
+        finish(program, written ? 0 : errno);
     }
     if (want_version) {
+        errno = 0;
         print_version(program);
-        finish(program);
+        finish(program, std::ferror(stdout) ? errno : 0);
     }
     return line;
 }

@@ -24,7 +24,7 @@ void at_exit(int status, void* program) {
 
 }  // namespace
 
-bool close_standard_output(const char* program) {
+bool close_standard_output(const char* program, int lost) {
     if (closed) return true;
     closed = true;
     // An error flag set by an earlier write means something was lost even when what is left
@@ -33,6 +33,7 @@ bool close_standard_output(const char* program) {
     errno = 0;
     const bool flush_failed = std::fflush(stdout) != 0;
     int code = flush_failed ? errno : 0;
+    if (code == 0 && lost_before) code = lost;
     if (std::fclose(stdout) != 0 && code == 0 && (lost_before || errno != EBADF)) code = errno;
     if (!lost_before && !flush_failed && code == 0) return true;
     std::fprintf(stderr,

@@ -13,8 +13,9 @@ constexpr int kStatusStandardOutput = 8;
 // Flushes and closes standard output. Returns false, after "PROGRAM: cannot write to standard
 // output: WHY; ..." on the error stream, when anything written there was lost. Only the first
 // call does so; later ones return true. Standard output closed from the start, with nothing
-// written to it, is no failure.
-bool close_standard_output(const char* program);
+// written to it, is no failure. `lost` is the errno of a write that failed before, when the
+// caller saw it (the rest of a long text that never reached the buffer): the line says why.
+bool close_standard_output(const char* program, int lost = 0);
 
 // Has close_standard_output run when the program exits, and ends it with kStatusStandardOutput
 // instead of 0 when it failed. cli::read does this for every program.

@@ -114,6 +114,11 @@ struct ToneChange {
 // past this many, the older half collapses into its last change.
 constexpr size_t kMaxQueuedTones = 4096;
 
+// The latency grows by half again as much as a sound came late, up to this: a machine so busy
+// that it held the program up once is likely to again, for as long or a little longer, and a
+// little more delay keeps the sounds as the program timed them.
+constexpr int64_t kMostAddedLatency = kSampleRate / 4;
+
 // ---- The voice ----
 
 struct PlayingVoice {
@@ -130,6 +135,9 @@ struct Engine {
     std::deque<ToneChange> tones;
     unsigned hz = 0;
     int64_t late = 0;  // frames the speaker's changes move back by, since a tone came late
+    // Sounds stamped for a frame already rendered (the program's thread held up for longer than
+    // the latency): how many, and the most frames one came after its frame.
+    int64_t late_sounds = 0, most_late = 0;
     Oscillator current, fading;
     dsp::Biquad line_out = dsp::Biquad::high_pass(kLineOutHz, kLineOutQ, kSampleRate);
 
@@ -221,7 +229,7 @@ void reset() {
     e.frame = 0;
     e.tones.clear();
     e.hz = 0;
-    e.late = 0;
+    e.late = e.late_sounds = e.most_late = 0;
     e.current = e.fading = Oscillator{};
     if (e.status && (e.voice.voice || e.next.voice)) e.status->store(0);
     e.voice = e.next = PlayingVoice{};
@@ -265,6 +273,11 @@ std::shared_ptr<const Table> table_for(Engine& e, unsigned hz) {
     return table;
 }
 
+void came_late(Engine& e, int64_t frames) {
+    ++e.late_sounds;
+    e.most_late = std::max(e.most_late, frames);
+}
+
 // Queues a speaker change at `frame`; e.mutex held.
 void queue_tone(Engine& e, int64_t frame, unsigned hz, std::shared_ptr<const Table> table) {
     if (e.tones.size() >= kMaxQueuedTones) {
@@ -280,6 +293,7 @@ void queue_tone(Engine& e, int64_t frame, unsigned hz, std::shared_ptr<const Tab
     if (before == 0 && hz != 0) e.late = 0;
     frame += e.late;
     if (frame < e.frame) {
+        came_late(e, e.frame - frame);
         e.late += e.frame - frame;
         frame = e.frame;
     }
@@ -314,7 +328,13 @@ void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     if (e.hz == 0 && e.tones.empty() && !e.voice.voice && !e.next.voice)
-        set_origin(us_at_frame0, latency_frames);
+        set_origin(us_at_frame0, latency_frames + std::min(e.most_late * 3 / 2, kMostAddedLatency));
+}
+
+Lateness lateness() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return {e.late_sounds, e.most_late};
 }
 
 void play_voice(int64_t frame, std::shared_ptr<const Voice> voice) {
@@ -323,6 +343,7 @@ void play_voice(int64_t frame, std::shared_ptr<const Voice> voice) {
     if (e.status && e.status != voice->status && (e.voice.voice || e.next.voice))
         e.status->store(0);
     e.status = voice->status;
+    if (frame < e.frame) came_late(e, e.frame - frame);
     e.next = PlayingVoice{};
     e.next.voice = std::move(voice);
     e.next_frame = frame;

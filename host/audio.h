@@ -27,8 +27,19 @@ void set_origin(int64_t us_at_frame0, int64_t latency_frames);
 int64_t frame_at(int64_t us);
 
 // The same, only while nothing sounds and nothing waits to (the speaker off with no change to
-// come, no voice playing, waiting or paused), so that moving the origin shifts no sound.
+// come, no voice playing, waiting or paused), so that moving the origin shifts no sound. The
+// latency given grows by half again the most a sound has come late (see lateness), up to a
+// quarter second.
 void set_origin_if_silent(int64_t us_at_frame0, int64_t latency_frames);
+
+// Sounds stamped for a frame already rendered, as when a busy machine held the program up for
+// longer than the latency: each played from the first frame still to come, later than the
+// program timed it (a tone's changes move with its start, so that it keeps its length).
+struct Lateness {
+    int64_t sounds = 0;       // how many came late
+    int64_t most_frames = 0;  // the most frames one came after its frame
+};
+Lateness lateness();
 
 // Where frame 0 lies on the back end's clock, following a sound device's requests: `placed_us`
 // is the placing so far, `measured_us` what the request says (the clock when it came, less the

@@ -3,6 +3,7 @@
 // program's clock (timeline.h), which starts where the system clock stood at the start.
 #include "host/backend.h"
 #include "host/host.h"
+#include "host/machine.h"
 #include "host/timeline.h"
 
 namespace host {
@@ -20,10 +21,8 @@ int64_t floor_div(int64_t a, int64_t b) {
 }  // namespace
 
 void delay(unsigned ms) {
-    Backend& b = backend();
-    const int64_t us = static_cast<int64_t>(ms) * 1000;
-    timeline::wait_begins(us);
-    b.wait_until(b.now_us() + us);
+    watcher::step(Service::pause, ms);
+    backend().wait_until(timeline::wait_begins(static_cast<int64_t>(ms) * 1000));
     timeline::wait_ends();
 }
 

@@ -18,8 +18,8 @@ const char kHelp[] =
     "Usage: lumora [OPTION]...\n"
     "       lumora --headless [--script FILE | --replay FILE] [OPTION]...\n"
     "\n"
-    "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse, put in 1 to\n"
-    "5 coins and press PLAY.\n"
+    "Lumora, a keno game: pick 1 to 10 of the 80 numbers with the mouse or the keys,\n"
+    "put in 1 to 5 coins and press PLAY.\n"
     "\n"
     "  --data DIR        run in DIR and load the game's files from there (default:\n"
     "                    the current directory when it holds KENO.DAT, else where\n"
@@ -31,12 +31,21 @@ const char kHelp[] =
     "                    'lumora --headless --replay FILE' plays again exactly\n"
     "  --replay FILE     play a recording in the window at its own pace, for you to\n"
     "                    watch (with --headless: see below)\n"
+    "  --speak           say what the game shows, for a player who cannot see the\n"
+    "                    screen (the window speaks through Speech Dispatcher)\n"
     "  --paytable        print the pay table with the odds of every paying catch\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
     "In the window: Alt+Enter or F11 toggles fullscreen; F12 saves a PNG screenshot\n"
-    "in the desktop's pictures folder. Closing the window or Ctrl+C ends the game.\n"
+    "in the desktop's pictures folder; F2 turns speech on and off. Closing the\n"
+    "window or Ctrl+C ends the game.\n"
+    "\n"
+    "Keys on the board: the arrows move a cursor over the numbers and, below them,\n"
+    "the buttons (the pointer goes with it); Enter or Space presses what it is on;\n"
+    "typing a number (two digits within a second) goes to it. C puts in a coin,\n"
+    "M bets the maximum, P presses PLAY, E erases, Q twice within 2 seconds quits;\n"
+    "R reads the payoff chart aloud, S the picks, coins and credits, H these keys.\n"
     "\n"
     "Environment: SOUND=DIR makes the game look for its voice driver as\n"
     "DIR/DRV/CT-VOICE.DRV instead of CT-VOICE.DRV beside its other files; without a\n"
@@ -102,6 +111,8 @@ const char kHelp[] =
     "  T voice start FRAMES RATE  the sound card starts a voice (its length in\n"
     "                             frames, its sample rate)\n"
     "  T voice end                the voice has ended\n"
+    "  T say TEXT                 with --speak: a phrase of what the game shows,\n"
+    "                             made at that moment\n"
     "  T exit STATUS              the program ends\n"
     "  T end                      the script is used up and the program waits\n"
     "                             for input\n"
@@ -131,7 +142,8 @@ Options parse_command_line(int argc, char** argv) {
                                              {"--audio", "a .wav file"},
                                              {"--data", "a directory"},
                                              {"--record", "a file to record to"},
-                                             {"--replay", "a recording"}});
+                                             {"--replay", "a recording"},
+                                             {"--speak", nullptr}});
     if (!line.operands.empty())
         usage_error("unexpected argument '" + cli::quote(line.operands[0]) + "'");
     Options o;
@@ -167,6 +179,8 @@ Options parse_command_line(int argc, char** argv) {
             o.record = given.value;
         } else if (name == "--replay") {
             o.replay = given.value;
+        } else if (name == "--speak") {
+            o.speak = true;
         }
     }
     if (headless_only && !o.headless)

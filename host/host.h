@@ -4,8 +4,8 @@
 //
 // It models the PC the game was written for: VGA video memory with 16 palette registers, a DOS
 // keyboard buffer, the int 33h mouse driver, the PC speaker, a sound card with its voice driver,
-// the clock, and DOS far memory. Two back ends fulfil it: a real SDL2 window with audio, and a
-// headless one on a virtual clock driven by a script (see `lumora --help`).
+// the clock, and DOS far memory. Three back ends fulfil it: a real SDL2 window with audio, a
+// browser page, and a headless one on a virtual clock driven by a script (see `lumora --help`).
 //
 // Rules every service keeps:
 // - Nothing here ever calls up into the game, except the mouse driver calling the event handler
@@ -40,7 +40,7 @@ struct Options {
     std::string data;          // --data DIR: run in DIR, load the data files from there
     std::string record;        // --record FILE: write what the player does as a recording (window)
     std::string replay;        // --replay FILE: play a recording (its script and its clock)
-    bool speak = false;        // --speak: say what the game shows (headless: `say` lines in the log)
+    bool speak = false;        // --speak: say what the game shows (headless: `say` log lines)
     // The window's icon, window_icon_size squared colour indices of the default palette (the
     // program's boot gives window_icon.h's); none leaves it to the desktop.
     const uint8_t* window_icon = nullptr;

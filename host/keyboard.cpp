@@ -93,6 +93,7 @@ void set_shift_flags(uint8_t flags) {
 }  // namespace keyboard
 
 bool key_waiting() {
+    watcher::step(Service::key_poll);
     board().asked = input_asked();
     backend().pump();
     if (keyboard::empty()) idle_if_quiet();
@@ -100,6 +101,7 @@ bool key_waiting() {
 }
 
 int read_key() {
+    watcher::step(Service::key_wait);
     board().asked = input_asked();
     backend().pump();
     while (keyboard::empty()) idle_for_input();

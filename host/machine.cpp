@@ -8,6 +8,7 @@
 #include "host/machine.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,6 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/frame.h"
-#include "host/headless/headless.h"
 #include "host/host.h"
 #include "host/keyboard_buffer.h"
 #include "host/mouse_driver.h"
@@ -50,7 +50,6 @@ struct Machine {
     uint64_t inputs_taken = 0;
     uint64_t queries = 0;  // input queries that found nothing
     std::unique_ptr<Backend> backend;
-    BackendMaker make_window_backend = nullptr;
     bool exit_hook = false;
     bool ended = false;  // the exit has been logged and the files finished
     bool output_failed = false;
@@ -72,6 +71,19 @@ int final_status(int status) {
     return m.standard_output_failed ? cli::kStatusStandardOutput : status;
 }
 
+// A replay in the window on a machine too busy to keep up: its sounds were the recording's,
+// but some were heard later than the program timed them. That is the machine's doing, not the
+// recording's, so it is a warning and leaves the status alone.
+void say_late_sounds() {
+    const audio::Lateness late = audio::lateness();
+    if (late.sounds == 0) return;
+    std::fprintf(stderr,
+                 "lumora: warning: %" PRId64 " of the replay's sounds came up to %" PRId64
+                 " ms later than the recording has them, the machine too busy to keep up; "
+                 "'lumora --headless --replay' gives them as recorded\n",
+                 late.sounds, late.most_frames * 1000 / audio::kSampleRate);
+}
+
 // Logs the exit and completes the files; returns the status to end with: a replay that went
 // differently from its recording says so, and so does a run that went well but lost a file.
 // Standard output is closed last (nothing writes to it after this), so that what the program
@@ -83,6 +95,7 @@ int finish_files(int status, bool log_exit) {
     if (log_exit && m.backend)
         event_log::write(m.backend->now_us(), "exit " + std::to_string(final_status(status)));
     if (m.backend) status = recording::finish(timeline::now_us(), status);
+    if (m.backend && !options().headless && !options().replay.empty()) say_late_sounds();
     event_log::close();
     audio::finish();
     if (!cli::close_standard_output("lumora")) m.standard_output_failed = true;
@@ -226,6 +239,7 @@ void configure(const Options& options) {
     m.start_directory = current_directory();
 
     reset_video();
+    watcher::reset();
     keyboard::reset();
     mouse_driver::reset(!options.no_mouse);
     audio::reset();
@@ -249,15 +263,11 @@ void configure(const Options& options) {
 
     m.backend.reset();
     timeline::reset(options.headless, origin_ms, zone_s);
-    if (options.headless) {
-        audio::set_origin(0, 0);
-        m.backend = make_headless_backend();  // loads and checks the script
-    } else if (m.make_window_backend) {
-        m.backend = m.make_window_backend();
-        if (!options.replay.empty()) timeline::replay(recording::loaded().events);
-    } else {
-        fail_start("lumora: this build has no window; run it with --headless");
-    }
+    BackendMaker make = backend_maker(options.headless);
+    if (!make) fail_start("lumora: this build has no window; run it with --headless");
+    if (options.headless) audio::set_origin(0, 0);
+    m.backend = make();  // headless: loads and checks the script
+    if (!options.headless && !options.replay.empty()) timeline::replay(recording::loaded().events);
 
     // Each says what went wrong itself.
     if (!options.log.empty() && !event_log::open(options.log)) end_run(2, false);
@@ -283,10 +293,6 @@ void configure(const Options& options) {
 
 const Options& options() {
     return machine().options;
-}
-
-void set_window_backend(BackendMaker make) {
-    machine().make_window_backend = make;
 }
 
 Backend& backend() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/watcher.h"
+
 namespace host {
 
 // Video memory all 0, the default palette; the next present shows it.
@@ -51,6 +53,14 @@ bool still_asked(uint64_t mark);
 // True once the program has begun to end (std::exit or a terminate): a back end then lets no
 // more time pass by yielding, the program's last destructors running.
 bool exiting();
+
+// The watcher beside the game (watcher.h), called by the machine's services.
+namespace watcher {
+void reset();
+void step(Service service, unsigned pause_ms = 0);
+void press_read(int x, int y);
+bool key(bool extended, int code, int64_t ms);
+}  // namespace watcher
 
 // The directory the program was started in, with a trailing '/'; paths the user gave relative to
 // it keep meaning the same file after the machine enters the data directory.

@@ -312,6 +312,7 @@ using namespace mouse_driver;
 void int33(Registers& regs) {
     const uint16_t service = regs.ax;
     if (service < 256) ++calls[service];
+    watcher::step(Service::mouse);
 
     // No driver loaded: the interrupt returns with the registers as they were (so service 0
     // answers AX = 0). Polls still keep the back end alive.
@@ -344,9 +345,12 @@ void int33(Registers& regs) {
     case 4:
         place(int16_t(regs.cx), int16_t(regs.dx));
         break;
-    case 5:
+    case 5: {
+        const bool left = regs.bx == 0;
         button_counts(regs, driver.presses, press_pending);
+        if (left && regs.bx != 0) watcher::press_read(int16_t(regs.cx), int16_t(regs.dx));
         break;
+    }
     case 6:
         button_counts(regs, driver.releases, release_pending);
         break;

@@ -24,16 +24,28 @@ struct End {
     uint64_t screen = 0;
 };
 
+// The sounds the program made so far: how many, and a digest of them in order with their times.
+struct Sounds {
+    int64_t count = 0;
+    uint64_t digest = 0xcbf29ce484222325u;
+    bool operator==(const Sounds&) const = default;
+};
+
 struct Recorder {
     LineFile file{"recording", "--record"};
     bool shift = false;  // the Shift state the recording gave last
+    Sounds sounds;
+    int64_t sounds_written = 0;  // the count the recording gave last
 
     // Replaying.
     bool replaying = false;
     std::string path;
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
+    std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
     End end;
+    bool end_sounds_given = false;
+    Sounds end_sounds;
     bool diverged = false;
     bool over = false;  // the end has been compared
 };
@@ -115,8 +127,23 @@ std::string hex_text(uint64_t value) {
     return text;
 }
 
+// "# sounds N DIGEST": the sounds made before the line that follows.
+std::string sounds_line(const Sounds& s) {
+    return "# sounds " + std::to_string(s.count) + " " + hex_text(s.digest);
+}
+
+bool parse_sounds_line(const std::string& line, Sounds& s) {
+    std::vector<std::string> w = words(line);
+    return w.size() == 4 && w[0] == "#" && w[1] == "sounds" && cli::whole_number(w[2], s.count) &&
+           hex64(w[3], s.digest);
+}
+
 void write_line(Recorder& r, int64_t ms, const std::string& text, bool with_check) {
     if (!r.file.is_open()) return;
+    if (with_check && r.sounds.count != r.sounds_written) {
+        r.file.write(sounds_line(r.sounds));
+        r.sounds_written = r.sounds.count;
+    }
     std::string line = std::to_string(ms) + " " + text;
     if (with_check) line += " # screen " + hex_text(screen_check());
     r.file.write(line);
@@ -222,8 +249,11 @@ namespace {
 // What reading a recording gives: its input, the screen checks by script line, its end.
 struct Read {
     Recording recording;
-    std::unordered_map<int, uint64_t> checks;  // script line -> the screen when its input came
+    std::unordered_map<int, uint64_t> checks;      // script line -> the screen when its input came
+    std::unordered_map<int, Sounds> sound_checks;  // script line -> the sounds made before it
     End end;
+    bool end_sounds_given = false;
+    Sounds end_sounds;
 };
 
 // Checks the first line of a recording, trimmed (`lines` empty: the file is); its messages name
@@ -292,6 +322,17 @@ bool read(const std::string& name, const std::string& text, Read& out, std::stri
         return fail(name + ":" + std::to_string(last) +
                     ": the end comes before the last input; the recording is damaged");
 
+    // Recordings before sound checks have no sounds lines, and are checked by their screens.
+    for (size_t i = 2; i + 1 < last; ++i) {
+        Sounds sounds;
+        if (!parse_sounds_line(lines[i], sounds)) continue;
+        if (i + 2 == last) {
+            out.end_sounds_given = true;
+            out.end_sounds = sounds;
+        } else {
+            out.sound_checks[int(i + 2)] = sounds;
+        }
+    }
     for (size_t i = 2; i + 1 < last; ++i) {
         const std::string& l = lines[i];
         size_t hash = l.find('#');
@@ -325,7 +366,11 @@ bool load_text(const std::string& path, const std::string& text, std::string& me
     r.path = path;
     r.recording = std::move(read_back.recording);
     r.checks = std::move(read_back.checks);
+    r.sound_checks = std::move(read_back.sound_checks);
     r.end = read_back.end;
+    r.end_sounds_given = read_back.end_sounds_given;
+    r.end_sounds = read_back.end_sounds;
+    r.sounds = Sounds{};
     r.diverged = r.over = false;
     return true;
 }
@@ -345,13 +390,47 @@ const Recording& loaded() {
     return recorder().recording;
 }
 
+void sound(int64_t ms, const std::string& event) {
+    Recorder& r = recorder();
+    // FNV-1a over "T EVENT" lines, T the program's clock in milliseconds.
+    for (char c : std::to_string(ms) + " " + event + "\n") {
+        r.sounds.digest ^= uint8_t(c);
+        r.sounds.digest *= 0x100000001b3u;
+    }
+    ++r.sounds.count;
+}
+
+namespace {
+
+std::string sounds_differ(const Sounds& now, const Sounds& recorded) {
+    std::string s = "the sounds are not the ones recorded (" + std::to_string(now.count) +
+                    " so far, the recording has " + std::to_string(recorded.count);
+    return s + (now.count == recorded.count ? ", at other moments or of other kinds)" : ")");
+}
+
+// The end's screen and sounds against the recording's; true when they are the same.
+bool check_end(Recorder& r) {
+    if (screen_check() != r.end.screen) {
+        diverged(r, "at its end: the screen is not the one recorded");
+    } else if (r.end_sounds_given && !(r.sounds == r.end_sounds)) {
+        diverged(r, "at its end: " + sounds_differ(r.sounds, r.end_sounds));
+    }
+    return !r.diverged;
+}
+
+}  // namespace
+
 void check(const script::Event& input) {
     Recorder& r = recorder();
     if (!r.replaying) return;
+    const std::string where = "at line " + std::to_string(input.line) + " (" +
+                              std::to_string(input.ms) + " ms): ";
     auto it = r.checks.find(input.line);
-    if (it == r.checks.end() || it->second == screen_check()) return;
-    diverged(r, "at line " + std::to_string(input.line) + " (" + std::to_string(input.ms) +
-                    " ms): the screen is not the one recorded");
+    if (it != r.checks.end() && it->second != screen_check())
+        diverged(r, where + "the screen is not the one recorded");
+    auto sounds = r.sound_checks.find(input.line);
+    if (sounds != r.sound_checks.end() && !(sounds->second == r.sounds))
+        diverged(r, where + sounds_differ(r.sounds, sounds->second));
 }
 
 void check_close(int64_t ms) {
@@ -362,8 +441,8 @@ void check_close(int64_t ms) {
         diverged(r, "at its end: the window was closed at " + std::to_string(ms) +
                         " ms, the recording ends at " + std::to_string(r.end.ms) +
                         " ms with status " + std::to_string(r.end.status));
-    } else if (screen_check() != r.end.screen) {
-        diverged(r, "at its end: the screen is not the one recorded");
+    } else {
+        check_end(r);
     }
     if (!r.diverged)
         std::fprintf(stderr,
@@ -385,6 +464,7 @@ int finish(int64_t us, int status) {
     Recorder& r = recorder();
     const int64_t ms = us / 1000;
     if (r.file.is_open()) {
+        r.file.write(sounds_line(r.sounds));
         r.file.write("# end " + std::to_string(ms) + " status " + std::to_string(status) +
                      " screen " + hex_text(screen_check()));
         r.file.close();
@@ -397,8 +477,8 @@ int finish(int64_t us, int status) {
                             std::to_string(status) + ", the recording at " +
                             std::to_string(r.end.ms) + " ms with status " +
                             std::to_string(r.end.status));
-        } else if (screen_check() != r.end.screen) {
-            diverged(r, "at its end: the screen is not the one recorded");
+        } else {
+            check_end(r);
         }
     }
     return r.diverged ? kDiverged : status;

@@ -10,21 +10,28 @@
 //   812 move 301 200
 //   1204 down 30 30 # screen 0d1e2f3a4b5c6d7e
 //   ...
+//   # sounds 2 5a0e3c9d1b2f4a68
 //   61234 close # screen 77aa01b2c3d4e5f6
+//   # sounds 2 5a0e3c9d1b2f4a68
 //   # end 61234 status 0 screen 77aa01b2c3d4e5f6
 //
 // The clock line holds what the system clock read at the start (seconds since 1970, to the
 // millisecond) and the local time's offset from UTC in seconds. Every input but a move or a
 // Shift change carries a check of the screen (video memory and palette) as it was when the input
 // came; the end line says when and how the program ended and how the screen looked then. A
-// replay that comes to a different screen, end or status says so and ends with status 6.
+// sounds line before a checked input, wherever the program made sounds since the last one, and
+// one before the end line, count the sounds made until then (tone changes and voice starts) and
+// digest them, in order, with their moments on the program's clock. A replay that comes to a
+// different screen, sounds, end or status says so and ends with status 6. Sounds lines are
+// comments: a recording made before them is checked by its screens alone, and an older reader
+// passes over them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::recording {
 
@@ -73,7 +80,13 @@ bool is_recording(const std::string& path, const std::string& name, std::string&
 // that load() would give when it cannot. The message names the file `name`.
 bool head_is_recording(const std::string& head, const std::string& name, std::string& message);
 
-// A replay is about to hand `input` over: its screen check is compared with the screen now.
+// The program made a sound (a log line's event: "tone HZ", "tone off", "voice start FRAMES
+// RATE") at `ms` on its clock: it is counted for the recording's sounds lines and the replay's
+// checks.
+void sound(int64_t ms, const std::string& event);
+
+// A replay is about to hand `input` over: its screen and sounds checks are compared with the
+// screen and the sounds now.
 void check(const script::Event& input);
 // Replaying in the window: the recorded close came; the screen and the time are compared with the
 // end line, and a line says that the recording is over.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/keyboard_buffer.h"
+#include "host/machine.h"
 #include "host/mouse_driver.h"
 
 namespace host::scripted_input {
@@ -15,14 +16,14 @@ constexpr uint8_t kLeftShift = 0x02;
 
 }  // namespace
 
-void apply(const script::Event& e) {
+void apply(const script::Event& e, int64_t ms) {
     using script::Verb;
     switch (e.verb) {
     case Verb::key:
-        keyboard::push(e.value);
+        if (!watcher::key(false, e.value, ms)) keyboard::push(e.value);
         break;
     case Verb::key_extended:
-        keyboard::push_extended(e.value);
+        if (!watcher::key(true, e.value, ms)) keyboard::push_extended(e.value);
         break;
     case Verb::move:
         mouse_driver::moved(e.x, e.y);

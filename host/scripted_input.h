@@ -4,11 +4,12 @@
 // use it.
 #pragma once
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::scripted_input {
 
-// Hands `event` to the machine; other verbs (shot, dump, wait, close) do nothing here.
-void apply(const script::Event& event);
+// Hands `event` to the machine at `ms` on the program's clock; other verbs (shot, dump, wait,
+// close) do nothing here. A key goes to the watcher beside the game first (watcher.h).
+void apply(const script::Event& event, int64_t ms);
 
 }  // namespace host::scripted_input

@@ -12,6 +12,8 @@
 #include "host/backend.h"
 #include "host/event_log.h"
 #include "host/host.h"
+#include "host/machine.h"
+#include "host/recording.h"
 #include "formats/voc.h"
 #include "host/timeline.h"
 
@@ -69,8 +71,11 @@ void play(const void* data) {
     const auto* p = static_cast<const uint8_t*>(data);
     const Prepared v = ready(c, p, p ? far_extent(p) : 0);
     Backend& b = backend();
-    int64_t now = b.now_us();
-    event_log::write(now, "voice start " + std::to_string(v.frames) + " " + std::to_string(v.rate));
+    int64_t now = timeline::sound_us(true);
+    const std::string event = "voice start " + std::to_string(v.frames) + " " +
+                              std::to_string(v.rate);
+    event_log::write(now, event);
+    recording::sound(timeline::now_us() / 1000, event);
     audio::play_voice(audio::frame_at(now), v.voice);
     // Where the voice ends on the program's clock, counted from the frame it starts at there
     // (headless the two clocks are one).
@@ -130,6 +135,7 @@ void far_call(const void* entry, Registers& regs) {
         regs.ax = 0xFFFF;
         return;
     }
+    watcher::step(Service::voice);
     Card& c = card();
     const auto* image = static_cast<const uint8_t*>(entry);
     switch (regs.bx) {

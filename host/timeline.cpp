@@ -35,9 +35,14 @@ struct Timeline {
     int64_t voice_end = 0;
     const std::atomic<uint16_t>* voice_status = nullptr;
 
-    // The speaker's tone in progress: where it started on both clocks (speaker_us).
-    int64_t tone_from = 0, tone_from_real = 0;
-    bool tone = false;
+    // How far real time runs ahead of the program's clock: pauses end, and sounds are placed,
+    // that long after their moments on the program's clock, so that a pause that ended late, or
+    // a program busy between its pauses, is made up for by the pauses after it. It is taken anew
+    // at the first pause or sound after the clock moved up to real time (input handed over while
+    // the program waits for it): what the program does on taking the input is not made up for.
+    int64_t lag = 0;
+    bool retake = true;  // the lag is to be taken anew
+    bool tone = false;   // the speaker sounds
 
     std::deque<script::Event> held;
     WindowActions actions{};
@@ -65,6 +70,10 @@ Timeline& line() {
 int64_t real_us() {
     return backend().now_us();
 }
+
+// A process that fell this far behind the program's clock (stopped, or on a machine that was
+// suspended) is not made to catch up: its pauses would be skipped, its sounds crowded together.
+constexpr int64_t kMostBehindUs = 250000;
 
 int64_t floor_ms(int64_t us) {
     return us / 1000;
@@ -99,7 +108,7 @@ void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
         case script::Verb::dump:
             return;  // the player watching takes their own with F12
         default:
-            scripted_input::apply(input);
+            scripted_input::apply(input, ms);
             return;
         }
     }
@@ -118,7 +127,7 @@ void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
         return;
     default:
         recording::write(ms, input);
-        scripted_input::apply(input);
+        scripted_input::apply(input, ms);
         return;
     }
 }
@@ -150,6 +159,12 @@ void tie(Timeline& t) {
     t.tied_real = real_us();
 }
 
+// The lag from now on: real time's lead over the program's clock at `real`.
+void take_lag(Timeline& t, int64_t real) {
+    t.lag = real - t.clock;
+    t.retake = false;
+}
+
 }  // namespace
 
 void reset(bool headless, int64_t origin_ms, int zone_s) {
@@ -177,19 +192,26 @@ int64_t now_us() {
     return t.clock;
 }
 
-void wait_begins(int64_t us) {
+int64_t wait_begins(int64_t us) {
     Timeline& t = line();
-    if (!t.window) return;
+    const int64_t real = real_us();
+    if (!t.window) return real + us;
     settle(t);
     t.waiting = true;
     t.wait_from = t.clock;
-    t.wait_from_real = real_us();
+    t.wait_from_real = real;
     t.wait_to = t.voice ? t.voice_end : t.clock + us;
+    // While a voice plays the pause is the program's look at its status word, in real time; a
+    // stream rendered in step with the clock needs no making up for.
+    const bool paced = !t.voice && backend().renders_ahead();
+    if (paced && (t.retake || real - (t.clock + t.lag) > kMostBehindUs)) take_lag(t, real);
+    const int64_t deadline = paced ? t.wait_from + us + t.lag : real + us;
     if (t.replaying) {
         replay_due(t, t.clock);
     } else {
         hand_over_held(t, first_ms_after(t, t.wait_from), t.wait_to);
     }
+    return deadline;
 }
 
 void wait_ends() {
@@ -219,12 +241,14 @@ bool idle_begins() {
         t.idle_ms = t.events[t.next].ms;
         replay_due(t, t.idle_ms * 1000);
         tie(t);
+        t.retake = true;
         t.idling = false;
         return true;
     }
     if (t.held.empty()) return false;
     t.idle_ms = std::max(first_ms_after(t, t.clock), floor_ms(real_us()));
     hand_over_held(t, t.idle_ms, INT64_MAX);
+    t.retake = true;
     t.idling = false;
     return true;
 }
@@ -242,15 +266,19 @@ void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status) {
     t.voice_status = status;
 }
 
-int64_t speaker_us(unsigned hz) {
+int64_t sound_us(bool from_silence) {
     Timeline& t = line();
     const int64_t real = real_us(), program = now_us();
-    if (!t.tone) {
-        t.tone_from = program;
-        t.tone_from_real = real;
-    }
+    if (!t.window) return real;
+    if (t.retake || (from_silence && !backend().renders_ahead())) take_lag(t, real);
+    return std::min(real, program + t.lag);
+}
+
+int64_t speaker_us(unsigned hz) {
+    Timeline& t = line();
+    const bool from_silence = !t.tone;
     t.tone = hz != 0;
-    return std::min(real, t.tone_from_real + (program - t.tone_from));
+    return sound_us(from_silence);
 }
 
 void set_window_actions(WindowActions actions) {
@@ -285,6 +313,7 @@ void arrived(const script::Event& input) {
     } else if (t.idling) {
         if (t.idle_ms < 0) t.idle_ms = std::max(first_ms_after(t, t.clock), floor_ms(real_us()));
         hand_over_held(t, t.idle_ms, INT64_MAX);
+        t.retake = true;
     }
 }
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/script.h"
 
 namespace host::timeline {
 
@@ -35,8 +35,12 @@ int64_t now_us();
 
 // ---- The machine's calls (both back ends; without a window they do nothing) ------------------
 
-// delay() brackets its wait with these.
-void wait_begins(int64_t us);
+// delay() brackets its wait with these. wait_begins gives the moment on the back end's clock at
+// which the pause of `us` ends: in the window that many microseconds after its start on the
+// program's clock, placed as sounds are (sound_us), so that a pause that ended late or a program
+// busy since is made up for; while a voice plays, `us` of real time (the program watches its
+// status word).
+int64_t wait_begins(int64_t us);
 void wait_ends();
 // The program waits for input with nothing pending (the back end's idle). idle_begins returns
 // true when it handed held input over, and the back end must not sleep then.
@@ -46,12 +50,17 @@ void idle_ends();
 // is the word the program watches for its end.
 void voice_plays(int64_t end_us, const std::atomic<uint16_t>* status);
 
-// The moment on the back end's clock at which the speaker's change to `hz` (0: off) is placed
-// in the stream. A tone that starts from silence starts now; every change while it sounds comes
-// after that start by as much as the program's clock moved since, so that a tone lasts its
-// length on the program's clock however late the process woke from its pause - but never later
-// than now (the program's clock may leap ahead, to real time, when it waits for input). Headless
-// the two clocks are one and this is now.
+// The moment on the back end's clock at which a sound the program makes now is placed in the
+// stream: the program's clock, as far behind real time as it was at the first sound or pause
+// after the clock last moved up to real time (input handed over while the program waits for it),
+// so that sounds keep the program's spacing and lengths however late the process woke from its
+// pauses or however long it was busy between them, but never later than now. Where the stream is
+// rendered in step with the clock (the browser, Backend::renders_ahead), a sound that starts from
+// silence starts now and only its changes keep to the program's clock. Headless the two clocks
+// are one and this is now.
+// `from_silence`: a voice's start, or a tone's (speaker_us tells for the speaker's changes).
+int64_t sound_us(bool from_silence);
+// The same for the speaker's change to `hz` (0: off).
 int64_t speaker_us(unsigned hz);
 
 // ---- The window back end's calls --------------------------------------------------------------

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 /* Input to photon in the game's window: clicks number 1 (picking and unpicking it) with the XTest
  * extension, as xdotool does, and reads the number's fill point from the X server until its
- * colour changes; prints the median, the 90th percentile and the largest delay, and how many
- * clicks took over 20 ms. With --moving the pointer keeps moving over the number all the while,
+ * colour changes; prints the median, the 90th and 99th percentiles and the largest delay, and
+ * how many clicks took over 20 ms and over 50 ms. With --moving the pointer keeps moving over the number all the while,
  * one small step a millisecond; `--move-only SECONDS` only moves it (for the CPU that costs).
  * Clicks come `--gap MS` apart after the last one showed (default 550: past the game's pause).
  * Usage: window_photon [--moving] [--gap MS] [CLICKS]   |   window_photon --move-only SECONDS
@@ -137,13 +137,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     qsort(delays, (size_t)done, sizeof *delays, compare);
-    int slow = 0;
-    for (int i = 0; i < done; i++) slow += delays[i] > 20;
+    int slow = 0, slower = 0;
+    for (int i = 0; i < done; i++) {
+        slow += delays[i] > 20;
+        slower += delays[i] > 50;
+    }
     printf(
         "input to photon, pointer %s, %d of %d clicks seen: median %.2f ms, 90%% %.2f ms, "
-        "max %.2f ms, %d over 20 ms\n",
+        "99%% %.2f ms, max %.2f ms, %d over 20 ms, %d over 50 ms\n",
         moving ? "moving" : "still", done, clicks, delays[done / 2], delays[done * 9 / 10],
-        delays[done - 1], slow);
+        delays[done * 99 / 100], delays[done - 1], slow, slower);
     free(delays);
     XCloseDisplay(d);
     return done == clicks ? 0 : 1;

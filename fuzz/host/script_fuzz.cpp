@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/printable.h"
-#include "host/headless/script.h"
+#include "host/script.h"
 #include "host/host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

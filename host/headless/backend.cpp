@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/quote.h"
@@ -17,7 +19,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/headless/headless.h"
-#include "host/headless/script.h"
+#include "host/script.h"
 #include "host/recording.h"
 #include "host/scripted_input.h"
 #include "host/signals.h"
@@ -61,6 +63,11 @@ public:
     void pump() override {
         end_if_interrupted();
         deliver_due();
+    }
+
+    // With --speak a phrase is a log line at the moment it is made.
+    void say(SayKind /*kind*/, std::string_view text) override {
+        if (options().speak) event_log::write(now_, "say " + std::string(text));
     }
 
     void idle() override {
@@ -116,7 +123,7 @@ private:
         case Verb::close:
             std::exit(0);
         default:
-            scripted_input::apply(e);
+            scripted_input::apply(e, e.ms);
             break;
         }
     }

@@ -23,7 +23,8 @@ constexpr int kBufferFrames = 512;
 // Sounds are placed this many device buffers after the moment they were asked for. The device
 // has just taken one buffer when a request comes at the worst moment, and its requests come a
 // little early or late: one buffer of margin beyond that keeps every change ahead of the audio
-// thread, so none lands in a buffer already rendered.
+// thread, so none lands in a buffer already rendered. A program held up for longer, on a busy
+// machine, makes the latency grow (audio::set_origin_if_silent).
 constexpr int kBuffersAhead = 3;
 
 // While the device opens, the error stream goes nowhere: the sound libraries under SDL write

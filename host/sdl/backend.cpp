@@ -106,6 +106,8 @@ public:
 
     int64_t now_us() override { return microseconds_since_start(); }
 
+    bool renders_ahead() const override { return true; }
+
     void pump() override {
         // The program polls several things in a row; asking the window system once a
         // millisecond is plenty, and each ask costs a round of reads on its connection.

@@ -350,8 +350,9 @@ TEST(Icons, MaskableKeepsTheBallsInsideTheSafeCircle) {
         for (int x = 0; x < icon.width; ++x) {
             const uint8_t* p = icon.at(x, y);
             ASSERT_EQ(p[3], 255) << "(" << x << ", " << y << ")";
-            if (std::hypot(x + 0.5 - 256, y + 0.5 - 256) > 0.4 * 512)
+            if (std::hypot(x + 0.5 - 256, y + 0.5 - 256) > 0.4 * 512) {
                 ASSERT_EQ(std::memcmp(p, blue, 3), 0) << "(" << x << ", " << y << ")";
+            }
         }
     }
     EXPECT_NE(std::memcmp(icon.at(256, 256), blue, 3), 0) << "no ball in the middle";

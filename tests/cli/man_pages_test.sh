@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The manual pages format without a warning, carry the build's version, and tell of every option
-# their program's --help names; lumora's also of every exit status and script verb, and the
-# README of every option too.
+# The manual pages format without a warning, carry the build's version and the release's date,
+# and tell of every option their program's --help names; lumora's also of every exit status and
+# script verb, and the README of every option too.
 #   man_pages_test.sh VERSION MAN_DIR README LUMORA PICTURES VOC VOICES
 set -u
 version=$1 man_dir=$2 readme=$3
@@ -26,6 +26,8 @@ help_options() {
     "$1" --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'
 }
 
+# The date of the release: that of the changelog's latest entry.
+released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$(dirname "$readme")/cmake/changelog" | head -n 1)" +%F)
 for program in "$@"; do
     name=$(basename "$program")
     page=$man_dir/$name.6
@@ -33,6 +35,8 @@ for program in "$@"; do
     groff -man -Tutf8 -ww -z "$page" 2>"$tmp/warnings"
     [ ! -s "$tmp/warnings" ] || fail "$name.6 formats with warnings: $(cat "$tmp/warnings")"
     grep -q "^\.TH .* \"Lumora $version\"" "$page" || fail "$name.6 does not carry version $version"
+    grep -q "^\.TH [^ ]* 6 \"$released\" " "$page" ||
+        fail "$name.6 is not dated $released, the changelog's latest entry: $(grep '^\.TH' "$page")"
     LC_ALL=C groff -man -Tascii -P-cbou "$page" 2>/dev/null >"$tmp/$name.txt"
     for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' 'SEE ALSO'; do
         grep -qx "$section" "$tmp/$name.txt" || fail "$name.6 has no $section section"

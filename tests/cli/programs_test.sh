@@ -106,9 +106,36 @@ run "$pictures" screens KENO.DAT screens/new
 [ "$status" = 0 ] && [ -s screens/new/title.png ] || fail "screens into a new folder: $(cat err.txt)"
 run "$pictures" check KENO.DAT
 [ "$status" = 0 ] && [ "$(cat out.txt)" = "KENO.DAT: ok" ] || fail "check: status $status, said '$(cat out.txt)'"
+# A file output's folders are made too, however deep.
+run "$voc" towav -- -voices/new/KNODATA4.DAT deep/a/b/c.wav
+[ "$status" = 0 ] && [ -s deep/a/b/c.wav ] || fail "towav into a new deep path: status $status: $(cat err.txt)"
+run "$voc" tovoc deep/a/b/c.wav deep/d/e/f.voc
+[ "$status" = 0 ] && [ -s deep/d/e/f.voc ] || fail "tovoc into a new deep path: status $status: $(cat err.txt)"
+run "$pictures" pack pictures/of/it deep/q/KENO.DAT
+[ "$status" = 0 ] && cmp -s deep/q/KENO.DAT KENO.DAT || fail "pack into a new deep path: status $status: $(cat err.txt)"
+run "$voices" --driver deep/g/h/CT-VOICE.DRV
+[ "$status" = 0 ] && [ -s deep/g/h/CT-VOICE.DRV ] || fail "--driver into a new deep path: status $status: $(cat err.txt)"
 
-# Standard output that cannot take what a program prints is one line on the error stream and
-# status 8, in every program and for everything it prints; closed from the start, the same. A
+# An output is written whole or not at all: on a file system with no room for KNODATA4.DAT (a
+# file size limit of 16 KiB stands in for a full disk) the one in place stays as it was, no cut
+# one or temporary beside it, and one line says so.
+cp -- -voices/new/KNODATA4.DAT whole.dat
+(
+    ulimit -f 16
+    trap '' XFSZ
+    exec "$voices" -- -voices/new
+) >out.txt 2>err.txt
+status=$?
+[ "$status" = 1 ] && [ "$(wc -l <err.txt)" = 1 ] &&
+    grep -q "^lumora-voices: cannot write '-voices/new/KNODATA4.DAT': File too large; " err.txt ||
+    fail "lumora-voices on a full disk: status $status: $(cat err.txt)"
+cmp -s -- -voices/new/KNODATA4.DAT whole.dat || fail "lumora-voices on a full disk cut KNODATA4.DAT"
+[ "$(ls -- -voices/new | tr '\n' ' ')" = "KNODATA1.DAT KNODATA2.DAT KNODATA3.DAT KNODATA4.DAT " ] ||
+    fail "lumora-voices on a full disk left: $(ls -- -voices/new)"
+
+# Standard output that cannot take what a program prints is one line on the error stream, which
+# says why, and status 8, in every program and for everything it prints; closed from the start,
+# the same. A
 # program that prints nothing has lost nothing.
 unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
     local name out
@@ -117,8 +144,10 @@ unwritable_output() {  # PROGRAM ARGS...: standard output full, then closed
         if [ "$out" = closed ]; then "$@" >&- 2>err.txt; else "$@" >"$out" 2>err.txt; fi
         status=$?
         [ "$status" = 8 ] || fail "$name ${*:2} >$out: status $status, expected 8"
-        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output(: [A-Za-z ]+)?; " err.txt ||
-            fail "$name ${*:2} >$out: expected one line saying so, got: $(cat err.txt)"
+        why=': No space left on device'
+        [ "$out" = closed ] && why='(: Bad file descriptor)?'
+        [ "$(wc -l <err.txt)" = 1 ] && grep -Eq "^$name: cannot write to standard output$why; " err.txt ||
+            fail "$name ${*:2} >$out: expected one line saying so and why, got: $(cat err.txt)"
     done
 }
 for program in "$lumora" "$pictures" "$voc" "$voices" "$art"; do

@@ -135,8 +135,9 @@ record_game speaker && {
 }
 unset SOUND
 
-# 3. A recording whose screen check at a press was changed, and one whose end was moved: the
-# replay says where it went differently, and ends with status 6.
+# 3. A recording whose screen check at a press was changed, one whose end was moved, and one whose
+# sounds before a press were changed: the replay says where it went differently, and ends with
+# status 6.
 if [ -s "$tmp/card.rec" ]; then
     awk '/ down / && !done { sub(/screen [0-9a-f]+/, "screen 0123456789abcdef"); done = 1 } { print }' \
         "$tmp/card.rec" >"$tmp/changed.rec"
@@ -152,9 +153,19 @@ if [ -s "$tmp/card.rec" ]; then
     [ "$status" = 6 ] || fail "a moved end: status $status"
     grep -q "at its end: the game ended at" "$tmp/late.err" || fail "a moved end: $(cat "$tmp/late.err")"
 fi
+if [ -s "$tmp/speaker.rec" ]; then
+    awk '/^# sounds / && !done { $3 = $3 + 1; done = 1 } { print }' "$tmp/speaker.rec" >"$tmp/sounds.rec"
+    line=$(($(grep -n '^# sounds ' "$tmp/sounds.rec" | head -n 1 | cut -d: -f1) + 1))
+    (cd "$tmp" && SOUND=$tmp/none "$lumora" --headless --data "$data" --replay sounds.rec \
+        >/dev/null 2>sounds.err)
+    status=$?
+    [ "$status" = 6 ] || fail "changed sounds: status $status"
+    grep -q "from the recording 'sounds.rec' at line $line (.*): the sounds are not the ones recorded" \
+        "$tmp/sounds.err" || fail "changed sounds: $(cat "$tmp/sounds.err")"
+fi
 
-# 4. The window plays the speaker game back at its own pace and says when it is over; closing
-# the window then ends it.
+# 4. The window plays the speaker game back at its own pace, with the recording's screens and
+# sounds, and says when it is over; closing the window then ends it.
 if [ -s "$tmp/speaker.rec" ]; then
     export SOUND=$tmp/none
     start_game watch --replay "$tmp/speaker.rec" && {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -16,6 +17,8 @@
 #include "host/host.h"
 #include "runner.h"
 #include "screen.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -155,6 +158,33 @@ TEST(StartUp, NoMouseEndsWithItsMessageAndStatusThree) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "Mouse Required for Lumora\n");
     EXPECT_EQ(r.err, "Abnormal program termination\n");
+}
+
+// With --log -, the log and the game's text share standard output: the game's text comes after
+// the log, but for the ends of start-up that put it out first (the abort with no mouse; a
+// missing KENO.DAT after "Sound Blaster not detected.", which has no line end of its own).
+TEST(StartUp, TheLogOnStandardOutputComesFirstButWhereStartUpEndsEarly) {
+    struct Case {
+        const char* name;
+        std::string dir;
+        std::vector<std::string> extra;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a game on the speaker", speaker_dir(), {}, 90, "100 end\n\nSound Blaster not detected."},
+        {"no mouse", card_dir(), {"--no-mouse"}, 3, "Mouse Required for Lumora\n100 exit 3\n"},
+        {"no KENO.DAT", data_dir({}), {}, 4, "\nSound Blaster not detected.0 exit 4\n"},
+    };
+    for (const Case& c : cases) {
+        test_support::write_file(c.dir + "/script.txt", title_key);
+        std::vector<std::string> args{LUMORA_EXE, "--headless",          "--data", c.dir,
+                                      "--script", c.dir + "/script.txt", "--log",  "-"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const test_support::Ended r = test_support::run(args, {}, 300);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
 }
 
 TEST(StartUp, AMissingVoiceFileEndsBeforeGraphicsWithStatusOne) {
@@ -539,6 +569,252 @@ TEST(Erase, AfterAGameWithSixPicksItBringsThemBackInAscendingOrder) {
     EXPECT_TRUE(shows(all, 470, 115, "3 of 6="));
     EXPECT_TRUE(shows(all, 470, 345, "5 coins -$7400.00"));
     EXPECT_EQ(credits_digits(all), "000099");
+}
+
+// ---- By keys, and by ear ----
+
+// One input of a game played both ways: the key, and what the mouse does for the same (a move or
+// a click in the middle of a place's box; nothing for a key that only speaks).
+struct Both {
+    long ms;
+    std::string key;
+    std::string mouse;
+};
+
+std::string middle(int n) {
+    const boardcell& b = board[n - 1];
+    return std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
+}
+std::string button_middle(int x1) {
+    return std::to_string(x1 + 20) + " " + std::to_string(kenodat[playblock].y + 20);
+}
+
+// The digits of n typed from `ms` on, 200 ms apart; the cursor goes to the first digit, then to n.
+std::vector<Both> typed(long ms, int n) {
+    if (n < 10) return {{ms, "key " + std::to_string('0' + n), "move " + middle(n)}};
+    return {{ms, "key " + std::to_string('0' + n / 10), "move " + middle(n / 10)},
+            {ms + 200, "key " + std::to_string('0' + n % 10), "move " + middle(n)}};
+}
+
+// A whole game by keys alone, speaker mode: two drawn numbers and one that is not are picked
+// (typed, then Enter; one picked, given back, and the cursor moved Right to its neighbour, which
+// Space picks; Down and Up on the way), PLAY refused without coins, a coin, the maximum bet, the
+// chart and the state read, PLAY, the draw, erase, and quit by Q twice.
+constexpr long keyed_play_ms = 9000;
+constexpr long keyed_clock = 7000;
+// randomize runs after PLAY's press animation (520 ms) and the 250 ms pause.
+const std::vector<int> keyed_draw = drawn(keyed_clock + (keyed_play_ms + 770) / 1000);
+
+int lone_number() {
+    for (int n = 11; n < 70; n++) {
+        auto in = [](int m) {
+            return std::find(keyed_draw.begin(), keyed_draw.end(), m) != keyed_draw.end();
+        };
+        if (n % 10 != 0 && !in(n) && !in(n + 1) && !in(n + 11)) return n;
+    }
+    return 0;
+}
+
+std::vector<Both> keyed_game() {
+    const int a = keyed_draw[0], b = keyed_draw[1], c = lone_number();
+    std::vector<Both> g = {{100, "key 13", "key 13"}};
+    auto add = [&g](const std::vector<Both>& more) { g.insert(g.end(), more.begin(), more.end()); };
+    add(typed(1000, a));
+    add({{1600, "key 13", "click " + middle(a)}});
+    add(typed(2000, b));
+    add({{2600, "key 13", "click " + middle(b)}});
+    add(typed(3000, c));
+    add({{3600, "key 13", "click " + middle(c)},
+         {4000, "key 13", "click " + middle(c)},
+         {4400, "key 0:77", "move " + middle(c + 1)},
+         {4600, "key 0:80", "move " + middle(c + 11)},
+         {4800, "key 0:72", "move " + middle(c + 1)},
+         {5000, "key 32", "click " + middle(c + 1)},
+         {5500, "key 112", "click " + button_middle(play_x)},
+         {6000, "key 99", "click " + button_middle(coin_x)},
+         {6500, "key 77", "click " + button_middle(maxbet_x)},
+         {7500, "key 114", ""},
+         {8000, "key 115", ""},
+         {keyed_play_ms, "key 80", "click " + button_middle(play_x)},
+         {30000, "key 101", "click " + button_middle(erase_x)},
+         {34000, "key 113", ""},
+         {34500, "key 81", "click " + button_middle(quit_x)}});
+    return g;
+}
+
+// The script of `game` played by keys or by the mouse, with `extra` lines ("T VERB") merged in
+// by their time.
+std::string script_of(const std::vector<Both>& game, bool keys, const std::string& extra = "") {
+    std::vector<std::pair<long, std::string>> lines;
+    for (const Both& i : game) {
+        const std::string& verb = keys ? i.key : i.mouse;
+        if (!verb.empty()) lines.push_back({i.ms, at(i.ms, verb)});
+    }
+    std::istringstream more(extra);
+    for (std::string line; std::getline(more, line);)
+        lines.push_back({std::stol(line), line + "\n"});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string s;
+    for (const auto& l : lines) s += l.second;
+    return s;
+}
+
+std::vector<LogLine> said(const Outcome& r) {
+    std::vector<LogLine> out;
+    for (const LogLine& l : r.log)
+        if (l.what.rfind("say ", 0) == 0) out.push_back({l.ms, l.what.substr(4)});
+    return out;
+}
+
+std::vector<LogLine> unsaid(const Outcome& r) {
+    std::vector<LogLine> out;
+    for (const LogLine& l : r.log)
+        if (l.what.rfind("say ", 0) != 0) out.push_back(l);
+    return out;
+}
+
+// A dump just after every phrase's moment, when the screen shows what was made then.
+std::string dumps_after(const std::vector<LogLine>& phrases, const std::string& dir) {
+    std::string s;
+    long last = -1;
+    for (const LogLine& l : phrases) {
+        if (l.ms == last) continue;
+        last = l.ms;
+        s += dump_at(l.ms + 1, dir, "at" + std::to_string(l.ms));
+    }
+    return s;
+}
+
+int cells_in(const Dump& dump, int colour) {
+    int n = 0;
+    for (int i = 1; i <= 80; i++) n += state(dump, i) == colour ? 1 : 0;
+    return n;
+}
+
+std::string six_digits(long n) {
+    std::string s = std::to_string(n);
+    return std::string(6 - s.size(), '0') + s;
+}
+
+// What a phrase claims, against the screen at its moment: "" when it holds, else what differs.
+std::string phrase_against(const std::string& text, const Dump& dump) {
+    int n = 0, k = 0;
+    long m = 0;
+    char word[16] = {};
+    auto wrong = [&](const std::string& what) { return "\"" + text + "\": " + what; };
+    if (std::sscanf(text.c_str(), "%d picked, %d of 10", &n, &k) == 2) {
+        if (state(dump, n) != 9) return wrong("the number is not light blue");
+        if (cells_in(dump, 9) != k) return wrong(std::to_string(cells_in(dump, 9)) + " picked");
+    } else if (std::sscanf(text.c_str(), "%d given back, %d of 10", &n, &k) == 2) {
+        if (state(dump, n) != 15) return wrong("the number is not white");
+        if (cells_in(dump, 9) != k) return wrong(std::to_string(cells_in(dump, 9)) + " picked");
+    } else if (std::sscanf(text.c_str(), "%d %15s %d hit", &n, word, &k) == 3 &&
+               (std::strcmp(word, "hit,") == 0 || std::strcmp(word, "miss,") == 0)) {
+        if (state(dump, n) != (word[0] == 'h' ? 12 : 7))
+            return wrong("the number is not marked so");
+        if (cells_in(dump, 12) != k) return wrong(std::to_string(cells_in(dump, 12)) + " hits");
+    } else if (std::sscanf(text.c_str(), "%d coin%*[s] in, credits %ld", &k, &m) == 2 ||
+               std::sscanf(text.c_str(), "%d coin in, credits %ld", &k, &m) == 2) {
+        if (!shows(dump, 83, 362, std::to_string(k))) return wrong("other coins in");
+        if (credits_digits(dump) != six_digits(m)) return wrong("credits " + credits_digits(dump));
+    } else if (std::sscanf(text.c_str(), "Draw over: %d hit%*[s], win %ld", &k, &m) == 2) {
+        if (!shows(dump, 420, 375, std::to_string(k))) return wrong("other hits");
+        if (!shows(dump, 185, 375, "WIN:")) return wrong("no win readout");
+        for (int i = 0; i < 6; i++)
+            if (!shows(dump, 225 + 10 * i, 375, six_digits(m).substr(i, 1)))
+                return wrong("the win readout differs");
+    } else if (std::sscanf(text.c_str(), "Credits %ld", &m) == 1) {
+        if (credits_digits(dump) != six_digits(m)) return wrong("credits " + credits_digits(dump));
+    }
+    return "";
+}
+
+TEST(Keys, AWholeGameByKeysIsSaidAsTheScreensShowItAndPlaysAsTheMouse) {
+    const std::vector<Both> game = keyed_game();
+    const int a = keyed_draw[0], b = keyed_draw[1], c = lone_number();
+    ASSERT_NE(c, 0);
+    std::string dir = speaker_dir();
+    Outcome first = play(dir, script_of(game, true), keyed_clock, {"--speak"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<LogLine> phrases = said(first);
+    const std::string dumps = dumps_after(phrases, dir);
+    Outcome keyed = play(dir, script_of(game, true, dumps), keyed_clock, {"--speak"});
+    EXPECT_EQ(whats(said(keyed)), whats(phrases)) << "dumps changed what was said";
+
+    // Every phrase of a fact on the screen agrees with the screen at its moment, and every
+    // drawn number is said in the order drawn.
+    std::vector<int> marked;
+    for (const LogLine& l : phrases) {
+        std::string wrong = phrase_against(l.what, keyed.dump("at" + std::to_string(l.ms)));
+        EXPECT_EQ(wrong, "") << l.ms;
+        int n = 0;
+        char word[16] = {};
+        if (std::sscanf(l.what.c_str(), "%d %15s", &n, word) == 2 &&
+            (std::strcmp(word, "hit,") == 0 || std::strcmp(word, "miss,") == 0))
+            marked.push_back(n);
+    }
+    EXPECT_EQ(marked, keyed_draw);
+    auto has = [&](const std::string& what) {
+        for (const LogLine& l : phrases)
+            if (l.what == what) return true;
+        return false;
+    };
+    const Lines expected = {
+        "Lumora, the keno game. Press any key to play.",
+        std::to_string(a) + " picked, 1 of 10",
+        std::to_string(b) + " picked, 2 of 10",
+        std::to_string(c) + " picked, 3 of 10",
+        std::to_string(c) + " given back, 2 of 10",
+        std::to_string(c + 1) + " picked, 3 of 10",
+        "PLAY waits: insert a coin first",
+        "1 coin in, credits 99. Click on \"PLAY\" to start the game.",
+        "5 coins in, credits 95.",
+        "Payoffs for 3 picks, for each coin: 2 of 3 pays 1, 3 of 3 pays 42",
+        "PLAY: 20 numbers are drawn",
+        "Draw over: 2 hits, win 5",
+        "Credits 100",
+        "Board cleared. Select 1 to 10 numbers, then insert coins.",
+        "Erase: the board is cleared and the last game's picks come back",
+        "Press again within 2 seconds to quit",
+        "Quit: the game ends with credits 100",
+    };
+    for (const std::string& e : expected) EXPECT_TRUE(has(e)) << e;
+    EXPECT_EQ(first.log.back().what, "exit 0");
+
+    // The same game by the mouse: the same log but for the phrases, the same screens, and the
+    // same phrases but for where the cursor stood and what the keys asked for.
+    Outcome mouse = play(dir, script_of(game, false, dumps), keyed_clock, {"--speak"});
+    EXPECT_EQ(whats(unsaid(mouse)), whats(unsaid(keyed)));
+    long last = -1;
+    for (const LogLine& l : phrases) {
+        if (l.ms == last) continue;
+        last = l.ms;
+        EXPECT_TRUE(mouse.dump("at" + std::to_string(l.ms)) ==
+                    keyed.dump("at" + std::to_string(l.ms)))
+            << l.ms;
+    }
+    Lines heard;
+    for (const LogLine& l : said(keyed)) {
+        // Where the cursor stands: a number alone, or with its state after a comma.
+        const size_t digits = l.what.find_first_not_of("0123456789");
+        const bool cursor = digits != 0 && (digits == std::string::npos || l.what[digits] == ',');
+        const bool asked = l.what.rfind("Payoffs", 0) == 0 || l.what.rfind("Press again", 0) == 0 ||
+                           l.what.find(" picked: ") != std::string::npos;
+        if (!cursor && !asked) heard.push_back(std::to_string(l.ms) + " " + l.what);
+    }
+    EXPECT_EQ(whats(said(mouse)), heard);
+}
+
+// Without --speak the log has no phrase; with it, the rest of the log is the same.
+TEST(Keys, SpeakingAddsOnlyTheSayLines) {
+    std::string dir = card_dir();
+    const std::string s = script_of(keyed_game(), true);
+    Outcome quiet = play(dir, s, keyed_clock);
+    Outcome spoken = play(dir, s, keyed_clock, {"--speak"});
+    EXPECT_TRUE(said(quiet).empty());
+    EXPECT_FALSE(said(spoken).empty());
+    EXPECT_EQ(whats(unsaid(spoken)), whats(quiet.log));
 }
 
 // ---- The pay table ----

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // floodfill: what the area around the seed is, and that nothing else changes.
 #include <climits>
+#include <ostream>
 
 #include "screen_fixture.h"
 
@@ -23,6 +24,12 @@ struct FloodCase {
     int border, fill;
     Picture after;
 };
+
+// A case shows in the test's listing by its name, not by its bytes (pointers that change from
+// build to build).
+void PrintTo(const FloodCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // clang-format off
 const FloodCase kCases[] = {

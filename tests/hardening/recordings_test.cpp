@@ -153,6 +153,52 @@ TEST(HostileRecording, ScriptFromStandardInputRunsAsAFileDoes) {
     EXPECT_EQ(files_under(dir), std::set<std::string>{"a.png"});
 }
 
+// `head`, comment lines and `foot`: `size` bytes in all.
+std::string padded(const std::string& head, size_t size, const std::string& foot) {
+    std::string text = head;
+    while (text.size() + foot.size() < size) {
+        const size_t rest = size - foot.size() - text.size();
+        const size_t line = rest < 2048 ? rest : 1024;  // the last line never of one byte
+        text += "#" + std::string(line - 2, 'x') + "\n";
+    }
+    return text + foot;
+}
+
+// The limit is the size a file may have: a script or a recording of 64 MiB is read whole, one
+// of a byte more is refused, from a file and from standard input alike.
+TEST(HostileRecording, SixtyFourMiBAreReadAndOneByteMoreIsRefused) {
+    struct Way {
+        const char* name;
+        std::string how;  // the program's options; "$1" is the file
+        std::string head, foot;
+        int status;  // what a whole file gives
+    };
+    const Way ways[] = {
+        {"a script", "--script \"$1\"", "0 key 13\n", "100 wait\n", 90},
+        {"a script from standard input, a pipe", "--script - < <(cat \"$1\")", "0 key 13\n",
+         "100 wait\n", 90},
+        // The foot's screen is no screen the game shows: the replay goes otherwise at its end.
+        {"a recording", "--replay \"$1\"", kHead, kFoot, 6},
+    };
+    const size_t limit = size_t{64} << 20;
+    const std::string dir = hardening::scratch_dir("limit");
+    for (const Way& w : ways) {
+        for (size_t size : {limit, limit + 1}) {
+            SCOPED_TRACE(std::string(w.name) + " of " + std::to_string(size) + " bytes");
+            const std::string file = dir + "/file";
+            hardening::write_file(file, padded(w.head, size, w.foot));
+            hardening::Ended e = hardening::run({"/bin/bash", "-c",
+                                                 "exec \"$2\" --headless --data \"$3\" " + w.how,
+                                                 "bash", file, LUMORA_EXE, LUMORA_DATA});
+            const bool refused = e.err.find("is larger than 64 MiB") != std::string::npos;
+            EXPECT_EQ(refused, size > limit) << e.err;
+            EXPECT_EQ(e.describe(), "status " + std::to_string(size > limit ? 2 : w.status))
+                << e.err;
+        }
+    }
+    std::filesystem::remove(dir + "/file");
+}
+
 pid_t start(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -196,6 +196,75 @@ TEST_F(Recording, ARecordingThatGoesDifferentlySaysWhere) {
     }
 }
 
+TEST_F(Recording,
+       AReplayWhoseSoundsDifferSaysWhereAndARecordingWithoutSoundsIsCheckedByItsScreens) {
+    // Two tones before the press, one more before the end.
+    host_test::TempFile file("sounds.rec");
+    ASSERT_TRUE(recording::start(file.path(), 0, 0));
+    recording::write(0, input(Verb::key, 13));
+    recording::sound(5, "tone 500");
+    recording::sound(55, "tone off");
+    recording::write(100, input(Verb::down, 0, 30, 40));
+    recording::sound(200, "tone 100");
+    recording::write(300, input(Verb::close));
+    EXPECT_EQ(recording::finish(300000, 0), 0);
+    const std::string text = slurp(file.path());
+
+    using Sounds = std::vector<std::pair<int64_t, const char*>>;
+    struct Case {
+        const char* what;
+        Sounds before_press, before_end;
+        const char* said;  // "" when the replay goes as recorded
+    };
+    const Case cases[] = {
+        {"the same sounds", {{5, "tone 500"}, {55, "tone off"}}, {{200, "tone 100"}}, ""},
+        {"a tone's off missing",
+         {{5, "tone 500"}},
+         {{200, "tone 100"}},
+         "at line 5 (100 ms): the sounds are not the ones recorded (1 so far, the recording has "
+         "2)"},
+        {"a tone that ends later",
+         {{5, "tone 500"}, {65, "tone off"}},
+         {{200, "tone 100"}},
+         "at line 5 (100 ms): the sounds are not the ones recorded (2 so far, the recording has "
+         "2, at other moments or of other kinds)"},
+        {"one more before the end",
+         {{5, "tone 500"}, {55, "tone off"}},
+         {{200, "tone 100"}, {250, "tone off"}},
+         "at line 7 (300 ms): the sounds are not the ones recorded (4 so far, the recording has "
+         "3)"},
+    };
+    // Without its sounds lines (as recorded before they were written) every case goes well.
+    std::string old;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("# sounds ", 0) != 0) old += l + "\n";
+    host_test::TempFile old_file("old.rec", old);
+    for (const bool with_sounds : {true, false}) {
+        for (const Case& c : cases) {
+            std::string message;
+            ASSERT_TRUE(recording::load(with_sounds ? file.path() : old_file.path(), message))
+                << message;
+            const recording::Recording& r = recording::loaded();
+            testing::internal::CaptureStderr();
+            recording::check(r.events[0]);
+            for (auto [ms, event] : c.before_press) recording::sound(ms, event);
+            recording::check(r.events[1]);
+            for (auto [ms, event] : c.before_end) recording::sound(ms, event);
+            recording::check(r.events[2]);
+            const int status = recording::finish(300000, 0);
+            const std::string said = testing::internal::GetCapturedStderr();
+            const bool differs = with_sounds && *c.said;
+            EXPECT_EQ(status, differs ? recording::kDiverged : 0) << c.what;
+            if (differs)
+                EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+            else
+                EXPECT_EQ(said, "") << c.what;
+            recording::reset();
+        }
+    }
+}
+
 TEST_F(Recording, RefusesWhatIsNotACompleteRecordingInOneLine) {
     const std::string head = "# lumora recording 1\n# clock 1766085517.250 zone 3600\n";
     const std::string end = "# end 100 status 0 screen 0123456789abcdef\n";

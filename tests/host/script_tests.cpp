@@ -2,7 +2,7 @@
 // Reading the headless runner's script: every verb, and the lines it must refuse.
 #include <gtest/gtest.h>
 
-#include "host/headless/script.h"
+#include "host/script.h"
 #include "host_test_support.h"
 
 namespace {

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/wav_file.h"
+#include "host/audio.h"
 #include "host/backend.h"
 #include "host/host.h"
+#include "host/machine.h"
 #include "host/recording.h"
 #include "host/timeline.h"
 #include "host_test_support.h"
@@ -196,7 +200,9 @@ std::vector<std::pair<long long, std::string>> tones_in_window(
     window.log = log.path();
     host::configure(window);
     program();
-    host::configure(host::Options{.headless = true});  // closes the log
+    host::Options headless;
+    headless.headless = true;
+    host::configure(headless);  // closes the log
     host::set_window_backend(nullptr);
     return tones_logged(log.path());
 }
@@ -279,6 +285,147 @@ TEST(Timeline, ATonesOffComesNoLaterThanNowWhenTheProgramsClockLeapsToRealTime) 
     const long long length = tones[1].first - tones[0].first;
     EXPECT_GE(length, (off_real - on_real) / 1000 - 1);
     EXPECT_LE(length, (off_real - on_real) / 1000 + 1);
+}
+
+// A window whose stream is rendered a buffer ahead of real time, as a sound device asks for it,
+// and whose pauses end 1 ms late, or `stall_us` late for the pauses the test names: the main
+// thread held up on a busy machine while the device goes on.
+class StreamingWindow final : public host::Backend {
+public:
+    static constexpr int kBuffer = 512, kLatency = 3 * kBuffer;
+    static inline std::vector<int> stalled_pauses;
+    static inline int64_t stall_us = 0;
+
+    StreamingWindow() { host::audio::set_origin(0, kLatency); }
+    bool open_screen() override { return true; }
+    void close_screen() override {}
+    int64_t now_us() override { return real_; }
+    bool renders_ahead() const override { return true; }
+    void wait_until(int64_t deadline_us) override {
+        const bool stalled = std::find(stalled_pauses.begin(), stalled_pauses.end(), pauses_++) !=
+                             stalled_pauses.end();
+        real_ = std::max(real_, deadline_us + (stalled ? stall_us : 1000));
+        render();
+    }
+    void pump() override {}
+    // The key that starts the draw comes 5 ms into the wait for it.
+    void idle() override {
+        real_ += 5000;
+        render();
+        host::timeline::arrived(input(Verb::key, 13));
+    }
+    // The program at work for `us` (drawing the board) before its next call.
+    void busy(int64_t us) {
+        real_ += us;
+        render();
+    }
+
+private:
+    void render() {
+        std::vector<int16_t> out(kBuffer);
+        while (host::audio::rendered_frames() * 1000000 <
+               (real_ + 1000000 * kBuffer / host::audio::kSampleRate) * host::audio::kSampleRate) {
+            host::audio::set_origin_if_silent(0, kLatency);
+            host::audio::render(out.data(), kBuffer);
+        }
+    }
+    int64_t real_ = 0;
+    int pauses_ = 0;
+};
+
+// Tones in a capture: (first frame, frames), runs above a quarter of the speaker's level ended
+// by 2 ms below it.
+std::vector<std::pair<int64_t, int64_t>> tones_heard(const std::string& wav) {
+    host::wav::Sound sound;
+    std::string error;
+    EXPECT_TRUE(host::wav::read(wav, sound, error)) << error;
+    const int threshold = static_cast<int>(host::audio::kSpeakerLevel * 32767 / 4);
+    std::vector<std::pair<int64_t, int64_t>> spans;  // first, last
+    for (int64_t i = 0; i < static_cast<int64_t>(sound.samples.size()); ++i) {
+        if (std::abs(sound.samples[i]) <= threshold) continue;
+        if (!spans.empty() && i - spans.back().second <= host::audio::kSampleRate / 500)
+            spans.back().second = i;
+        else
+            spans.emplace_back(i, i);
+    }
+    for (auto& s : spans) s.second -= s.first;
+    return spans;
+}
+
+std::unique_ptr<host::Backend> make_streaming_window() {
+    return std::make_unique<StreamingWindow>();
+}
+
+// Five marks as the draw makes them, a 25 ms tone and a 250 ms pause each.
+void five_marks() {
+    for (int mark = 0; mark < 5; ++mark) {
+        host::speaker_tone(1000);
+        host::delay(25);
+        host::speaker_off();
+        host::delay(250);
+    }
+}
+
+TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp) {
+    // A key starts the draw, and the program works for 40 ms (longer than the stream's latency)
+    // before it sounds anything: the first tone starts when it is made, not when the key came.
+    // Then five marks as the draw makes them, a 25 ms tone and a 250 ms pause each. The second and
+    // the fourth tones' pauses end 60 ms late, beyond the stream's latency: the audio thread has
+    // rendered past where the second tone should have ended. That one tone comes out longer, and
+    // is counted as late; the latency grows to cover such a hold-up, so the fourth keeps its
+    // length; and every pause after a late one is shorter by as much, so the tones keep the
+    // spacing the program timed.
+    host_test::TempFile wav("draw.wav");
+    StreamingWindow::stalled_pauses = {2, 6};
+    StreamingWindow::stall_us = 60000;
+    host::set_window_backend(
+        []() -> std::unique_ptr<host::Backend> { return std::make_unique<StreamingWindow>(); });
+    host::Options window;
+    window.audio = wav.path();
+    host::configure(window);
+    host::read_key();
+    static_cast<StreamingWindow&>(host::backend()).busy(40000);
+    five_marks();
+    const host::audio::Lateness late = host::audio::lateness();
+    host::Options headless;
+    headless.headless = true;
+    host::configure(headless);  // completes the capture
+    host::set_window_backend(nullptr);
+
+    const auto tones = tones_heard(wav.path());
+    ASSERT_EQ(tones.size(), 5u);
+    const int64_t tone = host::audio::kSampleRate * 25 / 1000, apart = tone * 11;
+    const int64_t near = host::audio::kSampleRate / 2000;  // half a millisecond
+    for (int i : {0, 2, 3, 4}) EXPECT_NEAR(tones[i].second, tone, near) << "tone " << i + 1;
+    EXPECT_GT(tones[1].second, tone + near);
+    EXPECT_NEAR(tones[1].first - tones[0].first, apart, near);
+    // The latency grew once, between the second tone and the third.
+    EXPECT_NEAR(tones[3].first - tones[2].first, apart, near);
+    EXPECT_NEAR(tones[4].first - tones[3].first, apart, near);
+    EXPECT_EQ(late.sounds, 1);
+}
+
+TEST(Timeline, AWindowReplayWhoseSoundsCameLateSaysSoAndKeepsItsStatus) {
+    // A recording of the five marks alone, made on a machine that kept up: the window's replay
+    // of it is held up as above, goes as recorded all the same, and ends with a warning.
+    host_test::TempFile rec("late.rec",
+                            "# lumora recording 1\n# clock 0.000 zone 0\n# end 1375 "
+                            "status 0 screen 6e508bcc612d437b\n");
+    StreamingWindow::stalled_pauses = {2};
+    StreamingWindow::stall_us = 60000;
+    EXPECT_EXIT(
+        {
+            host::set_window_backend(&make_streaming_window);
+            host::Options replay;
+            replay.replay = rec.path();
+            host::configure(replay);
+            five_marks();
+            host::end_run(0, true);
+        },
+        testing::ExitedWithCode(0),
+        "^lumora: warning: 1 of the replay's sounds came up to 4[0-9] ms later than the recording "
+        "has them, the machine too busy to keep up; 'lumora --headless --replay' gives them as "
+        "recorded\n$");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // class Mouse's event queue: the driver's handler filling the ring through MouseHandler and
 // Save, GetEvent taking events out, and the runs of quick presses.
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,12 @@ struct ClickRun {
     std::vector<int> gaps;  // ms between one left press and the next
     int count;              // MultiClick(0) after taking them all
 };
+
+// A case shows in the test's listing by its name, not by its bytes (pointers that change from
+// build to build).
+void PrintTo(const ClickRun& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClickRuns : public Queue, public ::testing::WithParamInterface<ClickRun> {};
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // In the SDL back end a voice sounds at the stream frame the host placed it at: played through
 // SDL's disk audio driver, the voice's first sample in what the player heard (the --audio
-// capture) lies at the frame the moment of the call maps to. The check is on the stream's own
+// capture) lies at the frame the moment of the call on the program's clock maps to
+// (timeline::sound_us). The check is on the stream's own
 // clock, so it holds however busy the machine is; how long that is in real time is measured by
 // bench/sound/voice_latency.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "host/host.h"
 #include "host/sdl/sdl.h"
 #include "host/sound_card.h"
+#include "host/timeline.h"
 #include "formats/wav_file.h"
 #include "sound_fixture.h"
 
@@ -56,13 +58,13 @@ TEST(VoiceLatency, AVoiceSoundsAtTheFrameTheHostPlacedItAt) {
     // Where the call may have placed the voice: the frame its moment maps to, or, had the audio
     // thread already passed that, the first frame it had still to render.
     namespace audio = host::audio;
-    const int64_t earliest = std::max(audio::frame_at(host::backend().now_us()),
+    const int64_t earliest = std::max(audio::frame_at(host::timeline::sound_us(true)),
                                       audio::rendered_frames());
     r = {};
     r.bx = 6;
     r.far_data = data;
     host::far_call(image, r);
-    const int64_t latest = std::max(audio::frame_at(host::backend().now_us()),
+    const int64_t latest = std::max(audio::frame_at(host::timeline::sound_us(true)),
                                     audio::rendered_frames());
     host::delay(400);
     EXPECT_EQ(status.load(), 0) << "the voice has not ended";

@@ -176,36 +176,94 @@ test('phone: a tap leaves the title and picks nothing; taps play a whole game as
   assert.deepStrictEqual(page.errors, []);
 }, {firefox: true});
 
-test('phone: pinches, swipes and long presses on the picture neither zoom nor scroll the page',
-     async (context, url) => {
-  const page = await open(context, url, PHONE);
-  await settled(page);
+// A pinch (two fingers drawn apart), then a swipe (one finger drawn up and to the left), then a
+// long press (a finger held 1.2 s) around client point `c`, as a touch screen gives them (headless
+// Chromium's Input.synthesizePinchGesture and synthesizeScrollGesture move not even a plain page).
+// Gives the visual viewport after the pinch and after the swipe, and every kind of touch event
+// that reached the canvas with whether it was cancelled.
+async function gestures(page, c) {
   const client = await page.createCDPSession();
-  const c = await clientPoint(page, 320, 240);
+  await page.evaluate(() => {
+    window.__touches = [];
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+      window.addEventListener(type, (e) => {
+        if (e.target.id !== 'screen') return;
+        window.__touches.push(`${e.type} ${e.defaultPrevented ? 'cancelled' : 'taken'}`);
+      });
+    }
+  });
   const viewport = () => page.evaluate(() => ({scale: visualViewport.scale, x: visualViewport.pageLeft,
                                                 y: visualViewport.pageTop, scrolled: scrollX + scrollY}));
-  const still = {scale: 1, x: 0, y: 0, scrolled: 0};
-  await client.send('Input.synthesizePinchGesture', {x: c.x, y: c.y, scaleFactor: 2.5,
-                                                     gestureSourceType: 'touch'});
-  assert.deepStrictEqual(await viewport(), still, 'a pinch zoomed the page');
-  await client.send('Input.synthesizeScrollGesture', {x: c.x, y: c.y, xDistance: -150,
-                                                      yDistance: -300, gestureSourceType: 'touch'});
-  assert.deepStrictEqual(await viewport(), still, 'a swipe scrolled the page');
-  await page.evaluate(() => {
-    window.__menus = 0;
-    document.addEventListener('contextmenu', () => ++window.__menus);
-  });
-  const finger = await page.touchscreen.touchStart(c.x, c.y);
+  // The viewport once a gesture has had its effect: the same in two looks 100 ms apart.
+  const steady = async () => {
+    let last = await viewport();
+    for (let i = 0; i < 50; ++i) {
+      await sleep(100);
+      const next = await viewport();
+      if (JSON.stringify(next) === JSON.stringify(last)) break;
+      last = next;
+    }
+    return last;
+  };
+  const touch = (type, points) => client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const drag = async (points) => {
+    await touch('touchStart', points(0));
+    for (let i = 1; i <= 20; ++i) {
+      await touch('touchMove', points(i / 20));
+      await sleep(16);
+    }
+    await touch('touchEnd', []);
+    await sleep(300);
+  };
+  await drag((f) => [{x: c.x - 15 - 80 * f, y: c.y, id: 0}, {x: c.x + 15 + 80 * f, y: c.y, id: 1}]);
+  const pinched = await steady();
+  await drag((f) => [{x: c.x + 50 - 100 * f, y: c.y + 100 - 200 * f, id: 0}]);
+  const swiped = await steady();
+  await touch('touchStart', [{x: c.x, y: c.y, id: 0}]);
   await sleep(1200);
-  await finger.end();
-  assert.strictEqual(await page.evaluate(() => window.__menus), 0, 'a long press opened a menu');
-  assert.strictEqual(await page.evaluate(() => String(getSelection())), '', 'a long press selected');
-  assert.deepStrictEqual(await viewport(), still);
+  await touch('touchEnd', []);
+  const touches = await page.evaluate(() => window.__touches);
+  return {pinched, swiped, touches: Array.from(new Set(touches)).sort()};
+}
+
+// The same fingers must first zoom and pan the page with its guard taken off (no touch action of
+// its own, touch events left to the browser), or the checks prove nothing. A finger held raises
+// no menu and selects nothing in headless Chromium even on a plain page, so the long press is
+// checked by what guards against it on a real phone: the canvas's own `touch-action: none` and
+// `user-select: none`, and every touch event that reaches it cancelled.
+test('phone: pinches, swipes and long presses on the picture neither zoom nor scroll the page',
+     async (context, url) => {
+  const still = {scale: 1, x: 0, y: 0, scrolled: 0};
+  const bare = await open(context, url, PHONE);
+  await settled(bare);
+  await bare.addStyleTag({content: '#stage, #screen { touch-action: auto !important; }'});
+  await bare.evaluate(() => { TouchEvent.prototype.preventDefault = () => {}; });
+  const unguarded = await gestures(bare, await clientPoint(bare, 320, 240));
+  assert.ok(unguarded.pinched.scale > 1.5,
+            `unguarded, a pinch did not zoom: ${JSON.stringify(unguarded.pinched)}`);
+  assert.notDeepStrictEqual(unguarded.swiped, unguarded.pinched, 'unguarded, a swipe did not pan');
+  assert.deepStrictEqual(unguarded.touches, ['touchend taken', 'touchmove taken', 'touchstart taken']);
+  await bare.close();
+
+  const page = await open(context, url, PHONE);
+  await settled(page);
+  const guarded = await gestures(page, await clientPoint(page, 320, 240));
+  assert.deepStrictEqual(guarded.pinched, still, 'a pinch zoomed the page');
+  assert.deepStrictEqual(guarded.swiped, still, 'a swipe scrolled the page');
+  assert.deepStrictEqual(guarded.touches, ['touchend cancelled', 'touchmove cancelled', 'touchstart cancelled'],
+                         'the canvas left touch events to the browser');
+  const style = await page.$eval('#screen', (e) => {
+    const s = getComputedStyle(e);
+    return {touchAction: s.touchAction, userSelect: s.userSelect};
+  });
+  assert.deepStrictEqual(style, {touchAction: 'none', userSelect: 'none'});
+  assert.deepStrictEqual(page.errors, []);
 });
 
-// The picture at every size of window: inside it, covered by nothing, as large as the room
-// beside or below the page's bar allows, every game pixel a block of n or n + 1 device pixels
-// (or averaged down where the room is smaller than 640 x 480 device pixels). `width` is the
+// The picture at every size of window: inside it, in the middle of its room (within a CSS
+// pixel), covered by nothing, as large as the room beside or below the page's bar allows, every
+// game pixel a block of n or n + 1 device pixels (or averaged down where the room is smaller than
+// 640 x 480 device pixels). `width` is the
 // picture's width in device pixels, `bar` where the bar lies.
 const SCREENS = [
   {width: 320, height: 480, picture: 320, bar: 'below'},
@@ -242,13 +300,17 @@ for (const screen of SCREENS) {
       const controls = Array.from(document.querySelectorAll('#bar button, #bar p'))
         .filter((e) => e.getClientRects().length)
         .map((e) => ({id: e.id, ...box(e)}));
-      return {canvas: c, controls, over, smooth: canvas.classList.contains('smooth'),
-              view: {width: innerWidth, height: innerHeight}};
+      return {canvas: c, room: box(document.getElementById('stage')), controls, over,
+              smooth: canvas.classList.contains('smooth'), view: {width: innerWidth, height: innerHeight}};
     });
     const c = layout.canvas;
     const inside = (r) => r.left >= -0.01 && r.top >= -0.01 && r.right <= layout.view.width + 0.01 &&
                           r.bottom <= layout.view.height + 0.01;
     assert.ok(inside(c), `the picture ${JSON.stringify(c)} is not inside the window`);
+    const middle = (r) => [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+    const [cx, cy] = middle(c), [rx, ry] = middle(layout.room);
+    assert.ok(Math.abs(cx - rx) <= 1 && Math.abs(cy - ry) <= 1,
+              `the picture ${JSON.stringify(c)} is not in the middle of its room ${JSON.stringify(layout.room)}`);
     assert.deepStrictEqual(layout.over, [], 'something lies over the picture');
     for (const control of layout.controls) {
       assert.ok(inside(control), `${control.id} ${JSON.stringify(control)} is not inside the window`);

@@ -94,14 +94,22 @@ TEST(PresentPacing, APictureReachesTheWindowWithinOneShortPause) {
 
 TEST(PresentPacing, AShortPauseHoldsThePictureBackOnceAndKeepsItsLength) {
     Window w(kRefresh);
-    w.draw();
-    w.pause(10 * kMs);
-    EXPECT_EQ(w.shown_at, -1);
-    EXPECT_EQ(w.overrun, 0);
-    // Woken again within that pause (an event came): still held, the pause keeps its length.
-    EXPECT_FALSE(w.pacing.may_present_in_pause(w.now - 5 * kMs, w.now, true));
-    // The next pause lets it out.
-    EXPECT_TRUE(w.pacing.may_present_in_pause(w.now, w.now + 10 * kMs, true));
+    // Picture after picture in one run, as the draw marks its numbers: each is held back by the
+    // first short pause after it, and only by that one.
+    for (int picture = 1; picture <= 3; ++picture) {
+        SCOPED_TRACE(picture);
+        w.draw();
+        w.shown_at = -1;
+        w.overrun = 0;
+        w.pause(10 * kMs);
+        EXPECT_EQ(w.shown_at, -1);
+        EXPECT_EQ(w.overrun, 0);
+        // Woken again within that pause (an event came): still held, the pause keeps its length.
+        EXPECT_FALSE(w.pacing.may_present_in_pause(w.now - 5 * kMs, w.now, true));
+        // The next pause lets it out.
+        w.pause(10 * kMs);
+        EXPECT_NE(w.shown_at, -1);
+    }
 }
 
 TEST(PresentPacing, ASlowPresentIsForgottenAfterASecond) {

@@ -156,12 +156,19 @@ wait_for 15 title_is Lumora ||
 xdotool key y
 wait_for 10 grep -qx 'key 121' "$tmp/out" || fail "the key that ends the wait did not arrive"
 
-# More F12s within the same second keep the earlier pictures.
-pictures_at_least() {
-    [ "$(find "$tmp/pictures" -name 'lumora-*.png' | wc -l)" -ge "$1" ]
+# More F12s within the same second keep the earlier pictures: of three in a row, two at least
+# come within one second.
+pictures() {
+    find "$tmp/pictures" -name 'lumora-*.png' | wc -l
 }
-xdotool key F12 F12
-wait_for 10 pictures_at_least 3 || fail "repeated screenshots overwrote each other: $(ls "$tmp/pictures")"
+pictures_at_least() {
+    [ "$(pictures)" -ge "$1" ]
+}
+pictures_before=$(pictures)
+xdotool key F12 F12 F12
+wait_for 10 pictures_at_least $((pictures_before + 3)) ||
+    fail "three screenshots in a row made no three pictures: $(ls "$tmp/pictures" | tr '\n' ' ');" \
+        "$(grep screenshot "$tmp/err" | tail -n 3)"
 
 # A 100 ms tone reaches the sound device lasting 100 ms of samples: never less (the pause is
 # deadline-based and the tone is placed by its time stamps); the bound above only catches a tone

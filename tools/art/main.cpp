@@ -3,13 +3,14 @@
 // window's icon as a source file for the program.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/quote.h"
+#include "formats/output_file.h"
 #include "formats/png_file.h"
 #include "tools/art/art.h"
 #include "tools/pictures/picture_files.h"
@@ -22,7 +23,7 @@ constexpr char kProgram[] = "lumora-art";
 // The window's icon as colour indices, compiled into the program so that it needs no file.
 bool write_window_icon(const std::string& path, int size) {
     const art::Canvas icon = art::icon(size);
-    std::ofstream out(path);
+    std::ostringstream out;
     out << "// The window's icon, drawn by lumora-art.\n"
            "#include \"host/window_icon.h\"\n\n"
            "const int host::window_icon_size = "
@@ -34,8 +35,9 @@ bool write_window_icon(const std::string& path, int size) {
         out << '\n';
     }
     out << "};\n";
-    out.close();
-    return bool(out);
+    const std::string text = out.str();
+    std::string ignored;
+    return host::files::write_whole(path, text.data(), text.size(), ignored);
 }
 
 // An icon as a palette PNG of the 16 default colours, its `clear` pixels transparent.

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 
 #include "cli/quote.h"
 #include "formats/ega_palette.h"
+#include "formats/output_file.h"
 #include "formats/png_file.h"
 #include "formats/read_file.h"
 #include "tools/pictures/layout.h"
@@ -45,25 +45,14 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        if (!out || !out.flush()) {
-            error = cli::quote_path(path) + ": cannot write it (" + std::strerror(errno) +
-                    "); check that its folder exists and is writable";
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::string why;
+    if (!host::files::make_folders_for(path, why)) {
+        error = cli::quote_path(path) + ": cannot make its folder (" + why + "); choose another";
+        return false;
     }
-    std::error_code failed;
-    fs::rename(temporary, path, failed);
-    if (failed) {
-        error = cli::quote_path(path) + ": cannot write it (" + failed.message() +
-                "); check the folder";
-        std::remove(temporary.c_str());
+    if (!host::files::write_whole(path, bytes.data(), bytes.size(), why)) {
+        error = cli::quote_path(path) + ": cannot write it (" + why +
+                "); check that its folder is writable and has room";
         return false;
     }
     return true;

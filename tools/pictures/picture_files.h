@@ -16,8 +16,8 @@ namespace pictures {
 uint32_t rgb_of(int index);
 int index_of(uint32_t rgb);
 
-// Whole-file reading and writing; the write goes through a temporary file so that a failed
-// write never leaves half a file behind.
+// Whole-file reading and writing; the write makes the file's folders when missing and goes
+// through a temporary file, so that a failed write never leaves half a file behind.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 

@@ -4,7 +4,6 @@
 //   lumora-voc towav IN.voc OUT.wav   the sound, 16-bit mono at the voice's own rate
 //   lumora-voc tovoc IN.wav OUT.voc   8-bit unsigned mono at the WAV's rate
 //   lumora-voc info FILE.voc          one line: the blocks, the length and the rate
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/quote.h"
 #include "dsp/resample.h"
+#include "formats/output_file.h"
 #include "formats/read_file.h"
 #include "formats/voc.h"
 #include "formats/wav_file.h"
@@ -69,14 +69,17 @@ int towav(const std::string& in, const std::string& out) {
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
+    if (!host::files::make_folders_for(out, error))
+        return fail("cannot make the folder of '" + cli::quote_path(out) + "': " + error);
     if (!w.open(out, rate, error))
         return fail("cannot create '" + cli::quote_path(out) + "': " + error);
     for (const host::voc::Run& r : sound.runs) {
         std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
-    if (!w.close())
-        return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
+    if (!w.close(error))
+        return fail("cannot write '" + cli::quote_path(out) + "': " + error +
+                    "; check that the folder can be written and has room");
     return 0;
 }
 
@@ -105,11 +108,11 @@ int tovoc(const std::string& in, const std::string& out) {
         }
     }
     if (!exact) file = host::voc::encode(samples, wav.rate);
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) return fail("cannot create '" + cli::quote_path(out) + "': " + std::strerror(errno));
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) return fail("cannot write '" + cli::quote_path(out) + "'; check the free space");
+    if (!host::files::make_folders_for(out, error))
+        return fail("cannot make the folder of '" + cli::quote_path(out) + "': " + error);
+    if (!host::files::write_whole(out, file.data(), file.size(), error))
+        return fail("cannot write '" + cli::quote_path(out) + "': " + error +
+                    "; check that the folder can be written and has room");
     return 0;
 }
 

@@ -3,39 +3,39 @@
 //
 //   lumora-voices DIR              KNODATA1.DAT .. KNODATA4.DAT into DIR
 //   lumora-voices --driver FILE    the voice driver image (CT-VOICE.DRV)
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/quote.h"
+#include "formats/output_file.h"
 #include "formats/voc.h"
 #include "formats/voice_driver.h"
 #include "tools/voices/synth.h"
 
 namespace {
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int code = errno;
-    if (f && std::fclose(f) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        std::fprintf(stderr,
-                     "lumora-voices: cannot write '%s': %s; check that the directory exists and "
-                     "can be written\n",
-                     cli::quote_path(path).c_str(), std::strerror(code));
-    }
-    return ok;
-}
-
 constexpr char kProgram[] = "lumora-voices";
+
+// Whole or not at all: a full disk leaves no voice file cut short.
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    if (!host::files::make_folders_for(path, error)) {
+        std::fprintf(stderr, "%s: cannot make the folder of '%s': %s; choose another\n", kProgram,
+                     cli::quote_path(path).c_str(), error.c_str());
+        return false;
+    }
+    if (!host::files::write_whole(path, bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr,
+                     "%s: cannot write '%s': %s; check that the folder can be written and has "
+                     "room\n",
+                     kProgram, cli::quote_path(path).c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
 
 const char kHelp[] =
     "Usage: lumora-voices DIR\n"

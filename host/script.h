@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The headless runner's input script: one event a line, "T VERB ARGS", T in virtual ms, '#'
-// starting a comment. The whole script is read and checked before the program runs. Internal to
-// the host.
+// The machine's input script: one event a line, "T VERB ARGS", T in virtual ms, '#' starting a
+// comment. The headless runner plays one (--script); a recording is one that the machine writes
+// as the player plays and replays on any back end. The whole script is read and checked before
+// the program runs. Internal to the host.
 #pragma once
 
 #include <cstdint>

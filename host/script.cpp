@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading and checking the headless runner's input script.
-#include "host/headless/script.h"
+// Reading and checking an input script: the headless runner's, or a recording's.
+#include "host/script.h"
 
 #include <strings.h>
 
