@@ -263,6 +263,9 @@ async function fastGame(page, heard, beforePlay = async () => {}) {
   }
   await settled(page);
   await beforePlay();
+  // What beforePlay made the page say may move the picture (the bar grows): PLAY is clicked
+  // where the picture stands once the page has been laid out anew.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.evaluate((what) => Module.lumora.startCapture(what), heard ? 'played' : 'rendered');
   await clickAt(page, 28, 450);
   await sleep(3000);
