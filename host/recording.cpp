@@ -319,6 +319,26 @@ struct Lines {
     }
 };
 
+// Checks the first line of a recording, trimmed (none: the file is empty); its messages name it
+// `name`, quoted already.
+bool head_line(const std::string& name, Lines& lines, std::string& message) {
+    std::string_view head;
+    int64_t version = 0;
+    if (!lines.next(head) || head.rfind(kHead, 0) != 0 ||
+        !cli::whole_number(head.substr(sizeof kHead - 1), version) || version < 1) {
+        message = "lumora: '" + name +
+                  "' is not a Lumora recording; give --replay a file that lumora --record wrote";
+        return false;
+    }
+    if (version > kVersion) {
+        message = "lumora: '" + name + "' was recorded by a newer Lumora (recording version " +
+                  std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
+                  "); replay it with that version";
+        return false;
+    }
+    return true;
+}
+
 // Checks the text of a recording; its messages name it `name`, quoted already.
 bool read(const std::string& name, std::string text, Read& out, std::string& message) {
     auto fail = [&](const std::string& what) {
@@ -326,21 +346,9 @@ bool read(const std::string& name, std::string text, Read& out, std::string& mes
         return false;
     };
     Lines lines{text};
-    std::string_view head, clock, line;
-    const bool has_head = lines.next(head);
+    if (!head_line(name, lines, message)) return false;
+    std::string_view clock, line;
     const bool has_clock = lines.next(clock);
-
-    const std::string not_one = "'" + name +
-                                "' is not a Lumora recording; give --replay a file that "
-                                "lumora --record wrote";
-    int64_t version = 0;
-    if (!has_head || head.rfind(kHead, 0) != 0 ||
-        !cli::whole_number(head.substr(sizeof kHead - 1), version) || version < 1)
-        return fail(not_one);
-    if (version > kVersion)
-        return fail("'" + name + "' was recorded by a newer Lumora (recording version " +
-                    std::to_string(version) + ", this one reads " + std::to_string(kVersion) +
-                    "); replay it with that version");
 
     Recording rec;
     if (!has_clock || !clock_line(clock, rec))
@@ -439,6 +447,12 @@ bool is_recording(const std::string& path, const std::string& name, std::string&
     Read read_back;
     return read_file(path, text, message) &&
            read(cli::quote_path(name), std::move(text), read_back, message);
+}
+
+bool head_is_recording(const std::string& head, const std::string& name, std::string& message) {
+    // The first line alone: what follows it in `head` may be cut anywhere.
+    Lines lines{head};
+    return head_line(cli::quote_path(name), lines, message);
 }
 
 const Recording& loaded() {

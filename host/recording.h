@@ -77,6 +77,11 @@ const Recording& loaded();
 // stays. The message names the file `name`.
 bool is_recording(const std::string& path, const std::string& name, std::string& message);
 
+// Checks the start of a file alone (`head`, its first bytes), as load() checks its first line: for
+// a file too large to be read whole, whether it may be a recording at all. False with the line
+// that load() would give when it cannot. The message names the file `name`.
+bool head_is_recording(const std::string& head, const std::string& name, std::string& message);
+
 // The program made a sound (a log line's event: "tone HZ", "tone off", "voice start FRAMES
 // RATE") at `ms` on its clock: it is counted for the recording's sounds lines and the replay's
 // checks.

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page's sound and pace in headless Chromium: the CPU all of Chromium's processes take while
-// the board waits for picks with the audio running (from /proc, over a stretch of seconds); and
-// fast games on the PC speaker alone, with busy processes beside the browser, each saved as a
-// recording and replayed natively: how far each tone's length on the page (as its audio thread
-// played it) is off the native one, and how long the draw took against the native replay's.
+// the board waits for picks (from /proc, over a stretch of seconds), with the page's audio
+// output resting (its context suspended, as it is two seconds after the last sound) and with it
+// running on in silence (as in those two seconds; the page is told not to rest); the stretches
+// come before any busy process is started, and the machine's load average beside them says how
+// busy the rest of the machine was. Then fast games on the PC speaker alone, with busy processes
+// beside the browser, each saved as a recording and replayed natively: how far each tone's length
+// on the page (as its audio thread played it) is off the native one, and how long the draw took,
+// from its first sound to its last, against the native replay's.
 //   node bench/web/audio_bench.js NATIVE_BUILD WEB_BUILD [GAMES] [IDLE_SECONDS] [BUSY]
 'use strict';
 const fs = require('fs');
@@ -11,7 +15,7 @@ const os = require('os');
 const path = require('path');
 const {spawn, spawnSync} = require('child_process');
 const {launch, serveDir} = require('../../tests/web/browser');
-const {sleep, settled, openKeeping, fastGame, compareDraw} = require('../../tests/web/page');
+const {sleep, settled, clientPoint, openKeeping, fastGame, compareDraw} = require('../../tests/web/page');
 
 const native = path.join(path.resolve(process.argv[2] || 'build'), 'game', 'lumora');
 const site = path.join(path.resolve(process.argv[3] || 'build-web'), 'site');
@@ -61,15 +65,31 @@ function treeSeconds(pid) {
       const page = await browser.newPage();
       await page.goto(server.url);
       await settled(page);
-      await page.keyboard.press('Enter');  // the board, waiting for picks; audio running
-      await settled(page, 2000);
+      await page.keyboard.press('Enter');  // the board, waiting for picks
+      await settled(page);
       const pid = browser.process().pid;
-      const before = treeSeconds(pid), start = Date.now();
-      await sleep(idleSeconds * 1000);
-      const used = treeSeconds(pid) - before, wall = (Date.now() - start) / 1000;
-      const running = await page.evaluate(() => Module.lumora.audioState());
-      console.log(`Chromium's processes while the board waits, audio ${running}: ` +
-                  `${(100 * used / wall).toFixed(2)}% of a core (${wall.toFixed(0)} s)`);
+      // The CPU over the stretch, with the audio output in `state`.
+      const stretch = async (state) => {
+        const load = () => Number(fs.readFileSync('/proc/loadavg', 'latin1').split(' ')[0]);
+        const before = treeSeconds(pid), start = Date.now(), loadBefore = load();
+        await sleep(idleSeconds * 1000);
+        const used = treeSeconds(pid) - before, wall = (Date.now() - start) / 1000;
+        const now = await page.evaluate(() => Module.lumora.audioState());
+        if (now !== state) throw new Error(`the audio output was ${now}, not ${state}, at the stretch's end`);
+        console.log(`Chromium's processes while the board waits, audio output ${state}: ` +
+                    `${(100 * used / wall).toFixed(2)}% of a core (${wall.toFixed(0)} s; the ` +
+                    `machine's load average ${loadBefore.toFixed(2)} to ${load().toFixed(2)})`);
+      };
+      // A pick's sound starts the output; told not to rest, it runs on in silence.
+      await page.evaluate(() => Module.lumora.setRestAfter(Infinity));
+      const pick = await clientPoint(page, 29, 27);
+      await page.mouse.click(pick.x, pick.y);
+      await settled(page, 2500);
+      await stretch('running');
+      await page.evaluate(() => Module.lumora.setRestAfter(2000));
+      await page.mouse.click(pick.x, pick.y);
+      await page.waitForFunction(() => Module.lumora.audioState() === 'resting', {timeout: 10000});
+      await stretch('resting');
       await browser.close();
     }
 
@@ -100,7 +120,7 @@ function treeSeconds(pid) {
     console.log(`page tone length against native, ${busy} busy processes beside: median ` +
                 `${median(off).toFixed(2)} ms, max ${Math.max(...off).toFixed(2)} ms over ${off.length} tones ` +
                 `(${games} games)`);
-    console.log(`the draw (PLAY to its last sound) on the page against native: median ` +
+    console.log(`the draw (its first sound to its last) on the page against native: median ` +
                 `${(100 * (median(ratios) - 1)).toFixed(2)}%, worst ` +
                 `${(100 * (Math.max(...ratios.map((r) => Math.abs(r - 1))))).toFixed(2)}%`);
   } finally {

@@ -3,10 +3,10 @@
 # The web version's benchmarks: the size of the static folder, raw and gzipped (the service
 # worker, manifest and icons included); page load to the title screen and the tab's CPU while
 # idle, in headless Chromium, and the load on a first visit and from the service worker's cache;
-# the CPU of all of Chromium while the board waits with audio running, and the page's tone
-# lengths and pace under load (audio_bench.js); a key to its phrase in the live region and the
-# tab's CPU, Speech off and on (speech_bench.js); a whole headless game under Node against the
-# native runner (median of RUNS runs each).
+# the CPU of all of Chromium while the board waits, the audio output resting and running, and
+# the page's tone lengths and pace under load (audio_bench.js); a key to its phrase in the live
+# region and the tab's CPU, Speech off and on (speech_bench.js); a whole headless game under Node
+# against the native runner (median of RUNS runs each).
 #   bench/web/run.sh NATIVE_BUILD WEB_BUILD [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,8 +23,8 @@ echo "static folder build-web/site: $raw bytes raw, $packed bytes gzipped (gzip 
 
 node "$here/page_bench.js" "$web"
 node "$here/load_bench.js" "$web" "$runs"
-# Chromium's CPU while the board waits with audio running; tone lengths and the draw's pace under
-# load, against native replays of the page's recordings.
+# Chromium's CPU while the board waits, the audio output resting and running; tone lengths and
+# the draw's pace under load, against native replays of the page's recordings.
 node "$here/audio_bench.js" "$native" "$web"
 # A key to its phrase in the live region, and the tab's idle CPU, with the Speech button off and on.
 node "$here/speech_bench.js" "$web"

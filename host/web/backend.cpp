@@ -40,7 +40,9 @@
 #include "host/web/web.h"
 
 // The page's side (lumora.pre.js): Lumora.* lives in the same scope as these.
-EM_ASYNC_JS(void, lumora_js_sleep, (double ms), { await Lumora.sleep(ms); });
+// A yield: Asyncify unwinds the program's stack, and Lumora.sleep calls wakeUp to rewind it.
+EM_JS(void, lumora_js_sleep, (double ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Lumora.sleep(ms, wakeUp); }); });
 EM_JS(void, lumora_js_wake, (), { Lumora.wake(); });
 EM_JS(void, lumora_js_present, (const uint8_t* rgba), { Lumora.present(rgba); });
 EM_JS(void, lumora_js_set_epoch, (double ms), { Lumora.setEpoch(ms); });
@@ -130,11 +132,26 @@ void queue(const Input& in) {
     lumora_js_wake();
 }
 
+// The finger that counts as the mouse (on_touch, below). From a touch until the mouse next moves
+// the driver's pointer is not drawn: it would stand where the last finger lifted, over what the
+// finger touched (the host draws it on the frame, never into video memory, so the game's picture
+// is the same without it).
+struct Touch {
+    long id = -1;                // the finger that counts, -1 when none is down
+    bool key = false;            // it was a key
+    bool hides_pointer = false;  // a touch came after the mouse's last move
+};
+Touch& touch() {
+    static Touch t;
+    return t;
+}
+
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
     int x = 0, y = 0;
     bool inside = screen_point(e->clientX, e->clientY, x, y);
     switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        touch().hides_pointer = false;
         queue({Input::kMove, x, y});
         return EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEDOWN: {
@@ -162,14 +179,6 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
 // key"), the touch is Enter instead, and nothing else comes of that finger: a phone has no key to
 // press there, and the tap that left the title must not pick a number once the board shows. Only
 // the first finger counts; the page does not scroll or zoom for any (the handlers take the events).
-struct Touch {
-    long id = -1;      // the finger that counts, -1 when none is down
-    bool key = false;  // it was a key
-};
-Touch& touch() {
-    static Touch t;
-    return t;
-}
 
 // The finger of `id` when this event is about it, else null.
 const EmscriptenTouchPoint* changed_finger(const EmscriptenTouchEvent* e, long id) {
@@ -186,6 +195,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
         const EmscriptenTouchPoint* first = t.id < 0 ? changed_finger(e, -1) : nullptr;
         if (!first) return EM_TRUE;
         t.id = first->identifier;
+        t.hides_pointer = true;
         t.key = keyboard::asked() && !mouse_driver::buttons_asked();
         if (t.key) {
             queue({Input::kKey, web::DosKey::kCharacter, 13});
@@ -461,7 +471,8 @@ private:
     }
 
     bool frame_pending() const {
-        return open_ && (repaint_ || frame_generation() != presented_generation_);
+        return open_ && (repaint_ || frame_generation() != presented_generation_ ||
+                         presented_pointer_ == touch().hides_pointer);
     }
 
     // On the page's clock, as are the frame times.
@@ -475,8 +486,12 @@ private:
         int64_t now = page_us();
         if (now < next_frame_us_) return;
         uint64_t generation = frame_generation();
+        const bool pointer = !touch().hides_pointer;
         frame_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-        compose_frame(frame_.data());
+        if (pointer)
+            compose_frame(frame_.data());
+        else
+            compose_picture(frame_.data());
         // 0x00RRGGBB to the canvas's bytes R, G, B, A.
         for (uint32_t& p : frame_) {
             p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
@@ -484,6 +499,7 @@ private:
         lumora_js_present(reinterpret_cast<const uint8_t*>(frame_.data()));
         lumora_js_set_waiting(0);
         presented_generation_ = generation;
+        presented_pointer_ = pointer;
         repaint_ = false;
         int64_t base = now - next_frame_us_ < kFramePeriodUs ? next_frame_us_ : now;
         next_frame_us_ = base + kFramePeriodUs;
@@ -510,6 +526,7 @@ private:
     bool open_ = false;
     bool repaint_ = false;
     uint64_t presented_generation_ = 0;
+    bool presented_pointer_ = true;  // the last frame presented had the pointer drawn when shown
     int64_t next_frame_us_ = 0;
     int64_t last_yield_us_ = 0;
     std::vector<uint32_t> frame_;

@@ -64,13 +64,33 @@ var Lumora = (function () {
     return name === '' || name === '.' || name === '..' ? 'recording' : name;
   }
 
+  // The line that the native program gives a file for not being a recording, from the first
+  // bytes `head` of it alone (lumora_head_refusal, page_boot.cpp); "" when it may be one.
+  var HEAD_BYTES = 4096;
+  function headRefusal(head, name) {
+    var at = _malloc(head.length + 1), named = allocateUTF8(name);
+    try {
+      HEAPU8.set(head, at);
+      return UTF8ToString(_lumora_head_refusal(at, head.length, named));
+    } catch (e) {
+      return '';  // a program that was stopped: the page's own line then
+    } finally {
+      _free(at);
+      _free(named);
+    }
+  }
+
   // Resolves to "" once the recording `file` (a File) is on its way to the program, else to the
-  // one line that says why it cannot go.
+  // one line that says why it cannot go: for a file the page cannot take whole, the native
+  // program's when the file's head shows that it is no recording, else the page's.
   function openRecording(file) {
     var name = fileName(file.name);
     if (file.size > MOST_BYTES) {
-      return Promise.resolve("The recording '" + name + "' is larger than the page can open " +
-                             '(4 MiB); replay it with lumora --replay ' + name + '.');
+      return file.slice(0, HEAD_BYTES).arrayBuffer().then(function (head) {
+        return headRefusal(new Uint8Array(head), name) ||
+               "The recording '" + name + "' is larger than the page can open (4 MiB); replay " +
+               'it with lumora --replay ' + name + '.';
+      });
     }
     return file.arrayBuffer().then(function (data) {
       var bytes = new Uint8Array(data);
@@ -81,7 +101,8 @@ var Lumora = (function () {
       try {
         sessionStorage.setItem(KEPT, JSON.stringify({name: name, bytes: text}));
       } catch (e) {
-        return "The recording '" + name + "' does not fit in this tab's storage; replay it " +
+        return headRefusal(bytes.subarray(0, HEAD_BYTES), name) ||
+               "The recording '" + name + "' does not fit in this tab's storage; replay it " +
                'with lumora --replay ' + name + '.';
       }
       location.reload();
@@ -114,31 +135,33 @@ var Lumora = (function () {
   function hop(f) { hops.push(f); channel.port2.postMessage(0); }
   var wakeUp = null, woken = false;
 
-  // Input ends any sleep, also input that comes before the sleep's task has begun it.
-  function sleep(ms) {
+  // Input ends any sleep, also input that comes before the sleep's task has begun it. `resume`
+  // rewinds the program's stack (Asyncify's wake-up), always from a promise job of its own, never
+  // from inside the program's call that woke it. The program's end unwinds that stack with an
+  // exception (ExitStatus) from inside `resume`: the end of the run, no error, so it goes no
+  // further, for a browser may report a promise it rejects as the page's error whatever the page
+  // does with it.
+  function sleep(ms, resume) {
     woken = false;
-    return new Promise(function (resolve) {
+    new Promise(function (resolve) {
       hop(function () {
         if (woken || !(ms > 0)) { resolve(); return; }
         var timer = 0;
         wakeUp = function () { clearTimeout(timer); wakeUp = null; resolve(); };
         timer = setTimeout(wakeUp, ms);
       });
+    }).then(function () {
+      try {
+        resume();
+      } catch (e) {
+        if (!(e instanceof ExitStatus)) throw e;
+      }
     });
   }
   function wake() {
     woken = true;
     if (wakeUp) wakeUp();
   }
-
-  // The program's end unwinds its stack with an exception (ExitStatus) that reaches the top of
-  // whichever yield it ended in; it is no error.
-  window.addEventListener('unhandledrejection', function (e) {
-    if (e.reason instanceof ExitStatus) e.preventDefault();
-  });
-  window.addEventListener('error', function (e) {
-    if (e.error instanceof ExitStatus) e.preventDefault();
-  });
 
   // ---- The screen.
   var canvas = page.canvas || null;
@@ -186,11 +209,29 @@ var Lumora = (function () {
   // After this long with nothing to play the output rests (the context is suspended), which
   // costs the browser next to nothing; the next sound wakes it, and plays whole once the audio
   // thread has its lead again (lumora.worklet.js).
-  var REST_AFTER_MS = 2000;
+  var restAfterMs = 2000;
   var audio = null, output = null, resting = false, resuming = false, lastSound = -1e9;
-  // A test records what the audio thread played, or what the program rendered (`rendered`, an
-  // array of chunks then).
-  var capturing = false, taking = [], rendered = null;
+  // A test records what the audio thread played (`captured`, the chunks it sent back), or what the
+  // program rendered (`rendered`, an array of chunks then).
+  var capturing = false, captured = [], rendered = null;
+  // The audio thread answers 'rest' and 'take' in order, each with what it captured since its
+  // last answer; `answers` holds what waits for each, `answered` resolves with the last one. A
+  // thread whose context does not run may answer nothing (as browsers may have it), so the page
+  // asks it only while the context runs, and suspends the context for a rest only once the thread
+  // has answered: what it captured until then is the page's.
+  var answers = [], answered = Promise.resolve();
+  function ask(what) {
+    answered = new Promise(function (resolve) { answers.push(resolve); });
+    output.port.postMessage(what);
+    return answered;
+  }
+  function joined(chunks) {
+    var n = 0, at = 0;
+    chunks.forEach(function (c) { n += c.length; });
+    var all = new Int16Array(n);
+    chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+    return all;
+  }
   function startAudio() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -204,7 +245,11 @@ var Lumora = (function () {
       audio.audioWorklet.addModule('lumora.worklet.js').then(function () {
         output = new AudioWorkletNode(audio, 'lumora-output',
                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
-        output.port.onmessage = function (e) { var f = taking.shift(); if (f) f(e.data); };
+        output.port.onmessage = function (e) {
+          if (capturing) captured.push(e.data);
+          var f = answers.shift();
+          if (f) f();
+        };
         output.connect(audio.destination);
         if (capturing) output.port.postMessage('capture');
       }).catch(function (e) { console.warn('Lumora plays no sound: ' + e); });
@@ -224,13 +269,12 @@ var Lumora = (function () {
     var open = audio.state === 'running' || resuming;
     if (silent) {
       if (resting || !open) return;
-      if (performance.now() - lastSound < REST_AFTER_MS) {
+      if (performance.now() - lastSound < restAfterMs) {
         output.port.postMessage(frames);
         return;
       }
       resting = true;
-      output.port.postMessage('rest');
-      audio.suspend();
+      ask('rest').then(function () { if (resting) audio.suspend(); });
       return;
     }
     lastSound = performance.now();
@@ -292,32 +336,36 @@ var Lumora = (function () {
     flushOutput: flushOutput,
     play: play,
     say: say,
-    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet.
+    // For benchmarks: the audio output's state: "running", "resting" in silence, or "none" yet;
+    // and how long it goes on in silence before it rests (ms, Infinity for never).
     audioState: function () { return !output ? 'none' : resting ? 'resting' : audio.state; },
+    setRestAfter: function (ms) { restAfterMs = ms; },
     // For tests: records every frame the audio thread plays from now on, or with `what`
     // "rendered" every frame the program rendered (which a busy page's audio thread, running dry,
-    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops.
+    // may have played with gaps); takeCapture resolves to them (an Int16Array) and stops, also
+    // when the output rests or has never been let run (it played nothing meanwhile).
     startCapture: function (what) {
       if (what === 'rendered') {
         rendered = [];
         return;
       }
       capturing = true;
+      captured = [];
       if (output) output.port.postMessage('capture');
     },
     takeCapture: function () {
       if (rendered) {
-        var n = 0, at = 0;
-        rendered.forEach(function (c) { n += c.length; });
-        var all = new Int16Array(n);
-        rendered.forEach(function (c) { all.set(c, at); at += c.length; });
+        var all = joined(rendered);
         rendered = null;
         return Promise.resolve(all);
       }
       if (!output) return Promise.resolve(new Int16Array(0));
-      return new Promise(function (resolve) {
-        taking.push(resolve);
-        output.port.postMessage('take');
+      var last = audio.state === 'running' && !resting ? ask('take') : answered;
+      return last.then(function () {
+        capturing = false;
+        var all = joined(captured);
+        captured = [];
+        return all;
       });
     },
   };

@@ -34,20 +34,28 @@ class LumoraOutput extends AudioWorkletProcessor {
       this.chunks = [];
       this.queued = this.owed = 0;
       this.playing = false;
+      this.answer();
     } else if (m === 'capture') {
       this.capture = [];
     } else if (m === 'take') {
-      const chunks = this.capture || [];
-      let n = 0;
-      for (const c of chunks) n += c.length;
-      const all = new Int16Array(n);
-      let at = 0;
-      for (const c of chunks) {
-        for (let i = 0; i < c.length; ++i) all[at++] = Math.round(c[i] * 32768);
-      }
-      this.capture = [];
-      this.port.postMessage(all, [all.buffer]);
+      this.answer();
+      this.capture = null;
     }
+  }
+
+  // The page's 'rest' and 'take' are answered with the frames captured since the last answer
+  // (none when not capturing), so that the page holds them before the output is suspended.
+  answer() {
+    const chunks = this.capture || [];
+    let n = 0;
+    for (const c of chunks) n += c.length;
+    const all = new Int16Array(n);
+    let at = 0;
+    for (const c of chunks) {
+      for (let i = 0; i < c.length; ++i) all[at++] = Math.round(c[i] * 32768);
+    }
+    if (this.capture) this.capture = [];
+    this.port.postMessage(all, [all.buffer]);
   }
 
   push(samples, frames) {

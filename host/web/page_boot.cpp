@@ -36,6 +36,17 @@ EM_JS(const char*, lumora_js_replay_name, (), {
     stringToUTF8(name, at, size);
     return at;
 });
+// For the page (Lumora.openRecording): the line that refuses a file too large for the page to
+// take whole, from its first `size` bytes `head` alone, as the native program refuses it; "" when
+// it may be a recording. `name` is the file's own name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_head_refusal(const char* head, int size,
+                                                                const char* name) {
+    static std::string& refused = *new std::string;
+    refused.clear();
+    host::recording::head_is_recording(std::string(head, static_cast<size_t>(size)), name, refused);
+    return refused.c_str();
+}
+
 namespace {
 
 __attribute__((constructor(101))) void boot() {

@@ -321,4 +321,23 @@ TEST_F(Recording, RefusesWhatIsNotACompleteRecordingInOneLine) {
     ::rmdir(dir_name.path().c_str());
 }
 
+// A file too large to take whole is judged by its first bytes: refused as the whole file would be
+// when its first line says it is none, let be when that line is a recording's, whatever follows.
+TEST_F(Recording, TheHeadAloneRefusesWhatItsFirstLineRefuses) {
+    for (const std::string& text :
+         {std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), std::string("0 key 13\n100 click 30 30\n"),
+          std::string("# lumora recording 2\n# clock 1.000 zone 0\n")}) {
+        SCOPED_TRACE(text);
+        host_test::TempFile file("big.rec", text);
+        std::string whole, head;
+        EXPECT_FALSE(recording::is_recording(file.path(), "big.rec", whole));
+        EXPECT_FALSE(recording::head_is_recording(text.substr(0, 24), "big.rec", head));
+        EXPECT_EQ(head, whole);
+    }
+    std::string message;
+    for (const char* head : {"# lumora recording 1", "# lumora recording 1\r\n# clo",
+                             "# lumora recording 1\n# clock 1.000 zone 0\n0 key 1"})
+        EXPECT_TRUE(recording::head_is_recording(head, "big.rec", message)) << head << message;
+}
+
 }  // namespace

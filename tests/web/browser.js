@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Headless Chromium for the web tests and benchmarks: the system's browser (CHROMIUM, else
-// `chromium` on the PATH), a fresh profile each time, driven through the DevTools protocol.
+// Headless browsers for the web tests and benchmarks, a fresh profile each time: the system's
+// Chromium (CHROMIUM, else `chromium` on the PATH), driven through the DevTools protocol, and its
+// Firefox (FIREFOX, else `firefox-esr` or `firefox` on the PATH), driven over WebDriver BiDi.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -8,10 +9,19 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('../../scripts/serve-web');
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The browsers, by the name LUMORA_BROWSER gives them: the variable naming its program, the
+// programs looked for on the PATH, and what installs it.
+const ENGINES = {
+  chromium: {variable: 'CHROMIUM', names: ['chromium', 'chromium-browser'], package: 'chromium'},
+  firefox: {variable: 'FIREFOX', names: ['firefox-esr', 'firefox'], package: 'firefox-esr'},
+};
+
+function findBrowser(engine) {
+  const e = ENGINES[engine];
+  if (!e) throw new Error(`no browser '${engine}': the browsers are ${Object.keys(ENGINES).join(' and ')}`);
+  if (process.env[e.variable]) return process.env[e.variable];
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of e.names) {
       const candidate = path.join(dir, name);
       try {
         fs.accessSync(candidate, fs.constants.X_OK);
@@ -19,23 +29,34 @@ function findChromium() {
       } catch {}
     }
   }
-  throw new Error('no Chromium found: install it (scripts/install-deps) or set CHROMIUM');
+  throw new Error(`no ${engine} found: install ${e.package} (scripts/install-deps --tests) or set ${e.variable}`);
 }
 
-// Starts the browser; `close()` on the result ends it and removes its profile.
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-                // Timers and audio of a page nobody looks at must run as in a visible one.
-                '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-                '--disable-backgrounding-occluded-windows'];
-  // Chromium's sandbox needs user namespaces that root does not get.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+// Starts the browser `engine`, 'chromium' or 'firefox'; `close()` on the result ends it and
+// removes its profile, and `engine` on it names it.
+async function launch(engine = 'chromium') {
+  const executablePath = findBrowser(engine);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `lumora-${engine}-`));
   // A call that hangs fails within a minute, not puppeteer's default three.
-  const browser = await puppeteer.launch({executablePath: findChromium(), args, headless: true,
-                                          pipe: true, userDataDir: profile,
-                                          protocolTimeout: 60000});
+  let options;
+  if (engine === 'firefox') {
+    options = {browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true,
+               userDataDir: profile, protocolTimeout: 60000,
+               // Touch events, as on a phone, for a page emulated with touch.
+               extraPrefsFirefox: {'dom.w3c_touch_events.enabled': 1}};
+  } else {
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+                  // Timers and audio of a page nobody looks at must run as in a visible one.
+                  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+                  '--disable-backgrounding-occluded-windows'];
+    // Chromium's sandbox needs user namespaces that root does not get.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    options = {executablePath, args, headless: true, pipe: true, userDataDir: profile,
+               protocolTimeout: 60000};
+  }
+  const browser = await puppeteer.launch(options);
+  browser.engine = engine;
   // A browser that does not end within ten seconds of being asked is killed.
   const close = browser.close.bind(browser);
   browser.close = async () => {

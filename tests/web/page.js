@@ -272,6 +272,9 @@ async function fastGame(page, heard, beforePlay = async () => {}) {
   }
   await settled(page);
   await beforePlay();
+  // What beforePlay made the page say may move the picture (the bar grows): PLAY is clicked
+  // where the picture stands once the page has been laid out anew.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.evaluate((what) => Module.lumora.startCapture(what), heard ? 'played' : 'rendered');
   await clickAt(page, 28, 450);
   await sleep(3000);
@@ -296,9 +299,9 @@ function wavSamples(wav) {
 const TAIL = 32;
 
 // The draw of a fastGame against the native replay of its recording (`wav`, what the replay's
-// --audio wrote): from PLAY's click to the end of the last sound, on the page and natively; the
-// ratio of the two, and how far each sound's length was off, in ms, sorted. Throws when the
-// sounds do not pair up.
+// --audio wrote): from the draw's first sound (PLAY's own) to the end of its last, on the page
+// and natively; the ratio of the two, and how far each sound's length was off, in ms, sorted.
+// Throws when the sounds do not pair up.
 function compareDraw(game, wav) {
   const got = segments(game.played, TAIL);
   const press = Number(game.recording.split('\n').find((l) => / down 28 450 /.test(l)).split(' ')[0]);
@@ -316,12 +319,16 @@ function compareDraw(game, wav) {
 
 // ---- Running the cases ------------------------------------------------------------------------
 
-// Runs the cases ({name, body(context, url, browser)}) whose names match `pattern` (a string, or
-// none for all) against `site` served on localhost, then `cleanup`; exits with 1 when one failed.
+// Runs the cases ({name, body(context, url, browser), firefox}) whose names match `pattern` (a
+// string, or none for all) against `site` served on localhost, then `cleanup`; exits with 1 when
+// one failed. The browser is LUMORA_BROWSER's, chromium by default; firefox runs the cases marked
+// `firefox` only (the page's main paths: a second engine, not a second copy of every case).
 async function runCases(cases, site, pattern, cleanup) {
+  const engine = process.env.LUMORA_BROWSER || 'chromium';
   const server = await serveDir(site);
   const only = pattern ? new RegExp(pattern) : null;
-  const chosen = cases.filter((c) => !only || only.test(c.name));
+  const chosen = cases.filter((c) => (!only || only.test(c.name)) && (engine !== 'firefox' || c.firefox));
+  const label = engine === 'chromium' ? '' : `[${engine}] `;
   let failed = 0;
   try {
     for (const c of chosen) {
@@ -332,13 +339,13 @@ async function runCases(cases, site, pattern, cleanup) {
       let browser = null;
       try {
         await within(180000, 'it did not end', (async () => {
-          browser = await launch();
+          browser = await launch(engine);
           await c.body(await browser.createBrowserContext(), server.url, browser);
         })());
-        console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
+        console.log(`ok    ${label}${c.name} (${Date.now() - started} ms)`);
       } catch (e) {
         ++failed;
-        console.log(`FAIL  ${c.name}\n      ${e.message}`);
+        console.log(`FAIL  ${label}${c.name}\n      ${e.message}`);
       }
       if (browser) await browser.close();
     }
@@ -346,7 +353,7 @@ async function runCases(cases, site, pattern, cleanup) {
     await server.close();
     cleanup();
   }
-  console.log(failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`);
+  console.log(`${label}${failed ? `${failed} of ${chosen.length} failed` : `all ${chosen.length} passed`}`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -4,6 +4,9 @@
 // what the native runner's screen dumps show for the same inputs at the same times and clock,
 // and the audio the page's program rendered must hold the same tones, to the millisecond, and
 // the same voices (what a busy page's audio thread made of it, the benchmarks measure). Then the bad cases: data files missing or damaged on the server, a page from file://.
+// With LUMORA_BROWSER=firefox the whole game runs in headless Firefox too. Its audio is the
+// stream the program rendered, which needs no sound device: Firefox headless here runs no
+// AudioContext, so whatever depends on what the audio thread plays stays on Chromium.
 //   node tests/web/page_test.js NATIVE_BUILD WEB_BUILD [PATTERN]   (PATTERN: the cases to run)
 'use strict';
 const assert = require('assert');
@@ -94,7 +97,7 @@ function assertAudio(what, pageAudio, nativeAudio) {
 // ---- The cases -------------------------------------------------------------------------------
 
 const cases = [];
-const test = (name, body) => cases.push({name, body});
+const test = (name, body, more = {}) => cases.push({name, body, ...more});
 
 test('a game with the sound card: screens and voices as natively, then quit', async (context, url) => {
   const page = await open(context, url + `?clock=${CLOCK}`);
@@ -104,7 +107,7 @@ test('a game with the sound card: screens and voices as natively, then quit', as
   assertAudio('voices', game.audio, until(wavSamples(run.wav), game.marks.drawn));
   assert.strictEqual(game.ended, 'The game has ended.');
   assert.deepStrictEqual(page.errors, []);
-});
+}, {firefox: true});
 
 test('a game on the speaker alone: "Sound Blaster not detected." and the same tones', async (context) => {
   const dir = siteVariant('speaker', (d) => fs.rmSync(path.join(d, 'CT-VOICE.DRV')));

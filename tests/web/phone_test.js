@@ -159,7 +159,7 @@ function runs(what, sequence, count) {
 // ---- The cases -------------------------------------------------------------------------------
 
 const cases = [];
-const test = (name, body) => cases.push({name, body});
+const test = (name, body, more = {}) => cases.push({name, body, ...more});
 
 test('phone: a tap leaves the title and picks nothing; taps play a whole game as natively',
      async (context, url) => {
@@ -174,7 +174,7 @@ test('phone: a tap leaves the title and picks nothing; taps play a whole game as
   await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
   assert.deepStrictEqual(await message(page), {text: 'The game has ended.', error: false});
   assert.deepStrictEqual(page.errors, []);
-});
+}, {firefox: true});
 
 // A pinch (two fingers drawn apart), then a swipe (one finger drawn up and to the left), then a
 // long press (a finger held 1.2 s) around client point `c`, as a touch screen gives them (headless
@@ -446,7 +446,7 @@ test('offline: after one visit the page starts and a game plays with the server 
   assertScreen('title', title, run.dumps.title);
   assertScreen('drawn', drawn, run.dumps.drawn);
   assert.deepStrictEqual(page.errors, []);
-});
+}, {firefox: true});
 
 test('a new build on the server: the next visit takes it and drops the old files',
      async (context) => {

@@ -35,9 +35,11 @@ function runNative(name, args, files = {}) {
 }
 
 const message = (page) => page.$eval('#message', (e) => e.textContent);
+// A refusal the game goes on after is said as the program's words are, not as an error.
+const plain = (page) => page.$eval('#message', (e) => !e.classList.contains('error'));
 
 const cases = [];
-const test = (name, body) => cases.push({name, body});
+const test = (name, body, more = {}) => cases.push({name, body, ...more});
 
 test('a page game with clicks 150 ms apart, saved, replays natively to status 0 at the page\'s pace', async (context, url) => {
   const page = await open(context, url + '?clock=4242');
@@ -74,13 +76,13 @@ test('a recording made in a window, opened on the page, plays to its recorded en
   await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 90000, polling: 200});
   assert.strictEqual(await message(page), 'The game has ended.');
   assert.deepStrictEqual(page.errors, []);
-});
+}, {firefox: true});
 
 // Files that are not whole recordings: the native program's line, and the title takes its key.
 const whole = windowRecording ? fs.readFileSync(windowRecording, 'latin1') : '# lumora recording 1\n# clock 1.000 zone 0\n0 key 13\n# end 0 status 0 screen 0000000000000000\n';
-for (const [what, name, text, how] of [
-  ['a picture', 'title.png', '\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'drop'],
-  ['a recording cut short', 'cut.rec', whole.slice(0, whole.lastIndexOf('# end')), 'pick'],
+for (const [what, name, text, how, firefox] of [
+  ['a picture', 'title.png', '\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'drop', true],
+  ['a recording cut short', 'cut.rec', whole.slice(0, whole.lastIndexOf('# end')), 'pick', true],
   ['a recording from a newer version', 'new.rec', whole.replace('recording 1', 'recording 7'), 'drop'],
   ['a name with odd characters', 'a\'b <i>c&amp;.rec', 'not a recording\n', 'pick'],
 ]) {
@@ -109,6 +111,39 @@ for (const [what, name, text, how] of [
     await settled(page);
     const after = await page.evaluate(() => document.getElementById('screen').toDataURL());
     assert.notStrictEqual(after, before, 'the title took no key after the file');
+    assert.ok(await plain(page), 'the refusal is said as an error');
+    assert.deepStrictEqual(page.errors, []);
+  }, {firefox});
+}
+
+// Files larger than the page takes (4 MiB): the head decides. One that is no recording gets the
+// native program's line, which is all that lumora --replay would say of it; one with a
+// recording's head is sent to lumora --replay.
+const BIG = 5 << 20;
+for (const [what, head, says] of [
+  ['a picture', '\x89PNG\r\n\x1a\n\0\0\0\rIHDR', null],
+  ['a recording of a newer version', '# lumora recording 7\n# clock 1.000 zone 0\n', null],
+  ['a recording', '# lumora recording 1\n# clock 1.000 zone 0\n',
+   'The recording \'big.rec\' is larger than the page can open (4 MiB); replay it with lumora --replay big.rec.'],
+]) {
+  test(`${what} over 4 MiB opened on the page: ${says ? 'the page says to replay it natively' : 'the native program\'s line'}`,
+       async (context, url) => {
+    const bytes = Buffer.alloc(BIG, ' ');
+    bytes.write(head, 'latin1');
+    let want = says;
+    if (!want) {
+      const run = runNative(`big-${what.replace(/ /g, '-')}`, ['--replay', 'big.rec'], {'big.rec': bytes});
+      assert.strictEqual(run.status, 2);
+      want = run.stderr.trim();
+    }
+    const named = path.join(fs.mkdtempSync(path.join(tmp, 'big-')), 'big.rec');
+    fs.writeFileSync(named, bytes);
+    const page = await open(context, url);
+    await settled(page);
+    await (await page.$('#recording')).uploadFile(named);
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '', {timeout: 10000});
+    assert.strictEqual(await message(page), want);
+    assert.ok(await plain(page), 'the refusal is said as an error');
     assert.deepStrictEqual(page.errors, []);
   });
 }

@@ -4,7 +4,9 @@
 # native runner's status, console, log, screen dumps and audio, byte for byte, for the scripts of
 # tests/golden/, take named pipes and end on a signal as it does; then the page plays in
 # headless Chromium (page_test.js), on a phone, at every size of screen, installed and offline
-# (phone_test.js), and saves and opens recordings (recording_test.js).
+# (phone_test.js), in the states a new player meets (states_test.js: fullscreen, a phone upright,
+# the pointer after a touch), through its accessibility tree and its speech (speech_test.js), and
+# saves and opens recordings (recording_test.js); and its main paths in headless Firefox.
 #   tests/web/run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -179,6 +181,12 @@ node "$here/page_test.js" "$native" "$web" || status=1
 node "$here/phone_test.js" "$native" "$web" || status=1
 # The page through its accessibility tree, played by keys, and its speech.
 node "$here/speech_test.js" "$native" "$web" || status=1
+node "$here/states_test.js" "$native" "$web" || status=1
+# The page's main paths on a second engine, Firefox over WebDriver BiDi (runCases in page.js
+# runs the cases marked for it): the title and a whole game by clicks against the native dumps,
+# a game by taps at a phone's size, offline, and opening recordings, with no page error.
+LUMORA_BROWSER=firefox node "$here/page_test.js" "$native" "$web" || status=1
+LUMORA_BROWSER=firefox node "$here/phone_test.js" "$native" "$web" || status=1
 # Recordings on the page and its pace; one of them made in a real window.
 recording=$out/window.rec
 made=0
@@ -188,4 +196,5 @@ if [ "$made" != 0 ]; then
   recording=-
 fi
 node "$here/recording_test.js" "$native" "$web" "$recording" || status=1
+LUMORA_BROWSER=firefox node "$here/recording_test.js" "$native" "$web" "$recording" || status=1
 exit $status
