@@ -6,7 +6,7 @@
 //   node bench/web/page_bench.js WEB_BUILD [LOADS] [IDLE_SECONDS]
 'use strict';
 const path = require('path');
-const {launch, serveDir} = require('../../tests/web/browser');
+const {launch, serveDir, tabCpu} = require('../../tests/web/browser');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const loads = Number(process.argv[3] || 9);
@@ -43,13 +43,8 @@ async function titleDrawn(page) {
     await titleDrawn(page);
     await page.keyboard.press('Enter');  // the board, waiting for picks; audio running
     await sleep(2000);
-    const before = await page.metrics();
-    const start = Date.now();
-    await sleep(idleSeconds * 1000);
-    const after = await page.metrics();
-    const wall = (Date.now() - start) / 1000;
-    const busy = after.TaskDuration - before.TaskDuration;
-    console.log(`tab CPU while the game waits for input: ${(100 * busy / wall).toFixed(2)}% of a ` +
+    const {percent, wall} = await tabCpu(page, idleSeconds);
+    console.log(`tab CPU while the game waits for input: ${percent.toFixed(2)}% of a ` +
                 `core (main thread, ${wall.toFixed(1)} s)`);
     await context.close();
   } finally {

@@ -8,7 +8,7 @@
 //   node bench/web/speech_bench.js WEB_BUILD [KEYS] [IDLE_SECONDS]
 'use strict';
 const path = require('path');
-const {launch, serveDir} = require('../../tests/web/browser');
+const {launch, serveDir, tabCpu} = require('../../tests/web/browser');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const keys = Number(process.argv[3] || 40);
@@ -72,13 +72,9 @@ async function latencies(page) {
                   `${median(ms).toFixed(2)} ms, max ${Math.max(...ms).toFixed(2)} ms over ${keys} keys` +
                   (speech ? `; ${spoken} utterances spoken` : ''));
       await sleep(1000);
-      const before = await page.metrics();
-      const start = Date.now();
-      await sleep(idleSeconds * 1000);
-      const after = await page.metrics();
-      const wall = (Date.now() - start) / 1000;
+      const {percent} = await tabCpu(page, idleSeconds);
       console.log(`tab CPU while the board waits, Speech ${speech ? 'on' : 'off'}: ` +
-                  `${(100 * (after.TaskDuration - before.TaskDuration) / wall).toFixed(2)}% of a core`);
+                  `${percent.toFixed(2)}% of a core`);
       await context.close();
     }
   } finally {

@@ -94,4 +94,15 @@ async function serveDir(dir) {
   };
 }
 
-module.exports = {launch, serveDir, within};
+// The share of a core that the tab's renderer main thread takes over SECONDS of whatever the page
+// is doing (the DevTools protocol's task durations): {percent, wall}, wall the stretch's seconds.
+async function tabCpu(page, seconds) {
+  const before = await page.metrics();
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = await page.metrics();
+  const wall = (Date.now() - start) / 1000;
+  return {percent: 100 * (after.TaskDuration - before.TaskDuration) / wall, wall};
+}
+
+module.exports = {launch, serveDir, within, tabCpu};
