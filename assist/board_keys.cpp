@@ -78,8 +78,14 @@ void arrow(Cursor& c, int scan) {
     go(c, place);
 }
 
-// Q, or Enter on the quit button: the first asks, a second within the time quits.
+// Q, or Enter on the quit button: the first asks, a second within the time quits. While a game
+// is under way there is nothing to ask: the second would press nothing either.
 void quit(Cursor& c, int64_t ms) {
+    if (observer::playing()) {
+        c.quit_ms = -1;
+        observer::say_wait();
+        return;
+    }
     if (c.quit_ms >= 0 && ms - c.quit_ms <= kQuitWithinMs) {
         c.quit_ms = -1;
         c.place = kQuit;

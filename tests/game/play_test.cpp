@@ -807,6 +807,23 @@ TEST(Keys, AWholeGameByKeysIsSaidAsTheScreensShowItAndPlaysAsTheMouse) {
 }
 
 // Without --speak the log has no phrase; with it, the rest of the log is the same.
+// Q during a draw offers no quit that its second press could not give: both say to wait.
+TEST(Keys, QuitDuringTheDrawSaysToWait) {
+    const std::string s = title_key +
+                          "1000 key 13\n2000 key 99\n3000 key 112\n5000 key 113\n"
+                          "5300 key 113\n";
+    Outcome r = play(speaker_dir(), s, keyed_clock, {"--speak"});
+    EXPECT_EQ(r.status, 90);
+    int waits = 0;
+    for (const LogLine& l : said(r)) {
+        EXPECT_NE(l.what, "Press again within 2 seconds to quit") << "at " << l.ms << " ms";
+        if (l.ms >= 5000 && l.ms < 5400 &&
+            l.what == "The game is being played: wait for the board to clear")
+            ++waits;
+    }
+    EXPECT_EQ(waits, 2);
+}
+
 TEST(Keys, SpeakingAddsOnlyTheSayLines) {
     std::string dir = card_dir();
     const std::string s = script_of(keyed_game(), true);
