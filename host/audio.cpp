@@ -248,6 +248,10 @@ int64_t follow_device(int64_t placed_us, int64_t measured_us, int64_t buffer_us)
     return placed_us + off / 8;
 }
 
+int64_t latency_us() {
+    return latency.load() * 1000000 / kSampleRate;
+}
+
 int64_t frame_at(int64_t us) {
     int64_t t = us - origin_us.load();
     // Floor, also before the origin.

@@ -25,6 +25,8 @@ void reset();
 // Headless: origin 0 and no latency, so frame = us * kSampleRate / 1e6 exactly.
 void set_origin(int64_t us_at_frame0, int64_t latency_frames);
 int64_t frame_at(int64_t us);
+// The latency frame_at places by now (grown or not), in microseconds.
+int64_t latency_us();
 
 // The same, only while nothing sounds and nothing waits to (the speaker off with no change to
 // come, no voice playing, waiting or paused), so that moving the origin shifts no sound. The

@@ -34,6 +34,11 @@ struct Timeline {
     // so pauses begun while it plays take the clock no further than that end.
     int64_t voice_end = 0;
     const std::atomic<uint16_t>* voice_status = nullptr;
+    // The audio thread clears the status word as it renders the voice's end, the stream's
+    // latency after the moment the voice was placed at: the program sees the end that much late,
+    // and real time runs that much further ahead of its clock until the next pause makes up for
+    // it. Up to the next pause's end, that much more of a lead is not the process being behind.
+    int64_t seen_late = 0;
 
     // How far real time runs ahead of the program's clock: pauses end, and sounds are placed,
     // that long after their moments on the program's clock, so that a pause that ended late, or
@@ -91,6 +96,7 @@ void settle(Timeline& t) {
     if (!ended) return;
     t.voice = false;
     t.clock = std::max(t.clock, t.voice_end);
+    t.seen_late = audio::latency_us();
 }
 
 void hand_over(Timeline& t, const script::Event& input, int64_t ms) {
@@ -204,7 +210,8 @@ int64_t wait_begins(int64_t us) {
     // While a voice plays the pause is the program's look at its status word, in real time; a
     // stream rendered in step with the clock needs no making up for.
     const bool paced = !t.voice && backend().renders_ahead();
-    if (paced && (t.retake || real - (t.clock + t.lag) > kMostBehindUs)) take_lag(t, real);
+    if (paced && (t.retake || real - (t.clock + t.lag) > kMostBehindUs + t.seen_late))
+        take_lag(t, real);
     const int64_t deadline = paced ? t.wait_from + us + t.lag : real + us;
     if (t.replaying) {
         replay_due(t, t.clock);
@@ -222,6 +229,7 @@ void wait_ends() {
     settle(t);
     if (!in_voice) {
         t.clock = t.wait_to;
+        t.seen_late = 0;
     } else if (t.voice) {
         t.clock = std::max(t.clock, clock_in_wait(t, real_us()));
     }

@@ -7,7 +7,11 @@
 #    is stamped just before xdotool starts, so the figure includes xdotool's start and the
 #    game's own handling of the key: an upper bound on state change to socket;
 #  - the draw's pace: a game by keys (7 picked, a coin, PLAY) with speech on and off, ROUNDS
-#    times each (default 3), the draw's span in the game's --audio capture (first to last sound);
+#    times each (default 3), the draw's span in the game's --audio capture (the stream as the
+#    device took it, in its frames: from the start of PLAY's sound to the start of the 20th
+#    number's) against the same span in the headless replay of the game's recording, in per
+#    cent; the sound goes to a PulseAudio null sink, which keeps the system's clock (SDL's disk
+#    driver, a few per cent fast, would add its own error);
 #  - idle CPU of the game on its board, with speech on and off, twice each (the CPU time of all
 #    its threads over IDLE_SECONDS, default 10, as a share of one core).
 # Usage: bench/window/speech.sh [BUILD_DIR]   (default: build)

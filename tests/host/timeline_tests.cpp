@@ -5,6 +5,7 @@
 // very same points, with the same clock readings.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/recording.h"
+#include "host/sound_card.h"
 #include "host/timeline.h"
 #include "host_test_support.h"
 
@@ -333,8 +335,8 @@ private:
     int pauses_ = 0;
 };
 
-// Tones in a capture: (first frame, frames), runs above a quarter of the speaker's level ended
-// by 2 ms below it.
+// Tones (and voices) in a capture: (first frame, frames), runs above a quarter of the speaker's
+// level ended by 2 ms below it.
 std::vector<std::pair<int64_t, int64_t>> tones_heard(const std::string& wav) {
     host::wav::Sound sound;
     std::string error;
@@ -403,6 +405,75 @@ TEST(Timeline, TheDrawsTonesKeepTheirSpacingAndLengthsWhenTheMainThreadIsHeldUp)
     EXPECT_NEAR(tones[3].first - tones[2].first, apart, near);
     EXPECT_NEAR(tones[4].first - tones[3].first, apart, near);
     EXPECT_EQ(late.sounds, 1);
+}
+
+// Five marks as the draw makes them with the card: a 170 ms voice, its status word tested every
+// 10 ms until it reads 0, then a 250 ms pause. The card's driver lies at `driver`.
+void five_voiced_marks(const uint8_t* driver) {
+    static std::atomic<uint16_t> status{0};
+    // One block of 8000 Hz samples (time constant 131), a loud square of 5 ms periods.
+    constexpr int samples = 8000 * 170 / 1000;
+    std::vector<uint8_t> blocks = {1, (samples + 2) & 0xFF, (samples + 2) >> 8, 0, 131, 0};
+    for (int i = 0; i < samples; ++i) blocks.push_back((i / 20) % 2 ? 255 : 1);
+    blocks.push_back(0);
+    auto* voice = static_cast<uint8_t*>(host::far_alloc(static_cast<uint32_t>(blocks.size())));
+    std::copy(blocks.begin(), blocks.end(), voice);
+    host::Registers r;
+    r.bx = 5;
+    r.far_data = &status;
+    host::far_call(driver, r);
+    for (int mark = 0; mark < 5; ++mark) {
+        r = {};
+        r.bx = 6;
+        r.far_data = voice;
+        host::far_call(driver, r);
+        while (status.load() != 0) host::delay(10);
+        host::delay(250);
+    }
+}
+
+TEST(Timeline, TheDrawsVoicesKeepTheirSpacingWhileTheirEndsAreSeenAsTheStreamRendersThem) {
+    // The audio thread clears a voice's status word as it renders the voice's last frame, the
+    // stream's latency after the moment the voice was placed at: the program sees every voice
+    // end that much late. The pause after it makes up for that, so that the marks come as far
+    // apart as headless (the voice and the pause), however long the latency has grown: here a
+    // tone whose pause is held up for `stall` beforehand grows it by half again as much as its
+    // off came late, up to its most.
+    for (int64_t stall : {0, 60000, 250000}) {
+        SCOPED_TRACE("a pause held up " + std::to_string(stall / 1000) + " ms beforehand");
+        host_test::TempFile wav("voices.wav");
+        StreamingWindow::stalled_pauses = {0};
+        StreamingWindow::stall_us = stall;
+        host::set_window_backend(&make_streaming_window);
+        host::Options window;
+        window.audio = wav.path();
+        host::configure(window);
+        host::read_key();
+        const std::vector<uint8_t> image = host::sound_card::driver_image();
+        auto* driver = static_cast<uint8_t*>(host::far_alloc(static_cast<uint32_t>(image.size())));
+        std::copy(image.begin(), image.end(), driver);
+        host::speaker_tone(1000);
+        host::delay(25);  // held up or not
+        host::speaker_off();
+        host::delay(500);  // the stream takes up the grown latency while silent
+        five_voiced_marks(driver);
+        host::Options headless;
+        headless.headless = true;
+        host::configure(headless);  // completes the capture
+        host::set_window_backend(nullptr);
+
+        const auto heard = tones_heard(wav.path());  // the tone, then the voices
+        ASSERT_EQ(heard.size(), 6u);
+        const int64_t voice = host::audio::kSampleRate * 170 / 1000;
+        const int64_t apart = host::audio::kSampleRate * (170 + 250) / 1000;
+        const int64_t near = host::audio::kSampleRate / 1000;  // a millisecond
+        // Every voice whole (the line out rings on a little past its last frame), all alike.
+        EXPECT_GE(heard[1].second, voice);
+        for (size_t i = 2; i < heard.size(); ++i) {
+            EXPECT_EQ(heard[i].second, heard[1].second) << "voice " << i;
+            EXPECT_NEAR(heard[i].first - heard[i - 1].first, apart, near) << "voice " << i;
+        }
+    }
 }
 
 TEST(Timeline, AWindowReplayWhoseSoundsCameLateSaysSoAndKeepsItsStatus) {
