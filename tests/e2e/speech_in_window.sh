@@ -128,8 +128,10 @@ fi
 
 # 4. The dispatcher goes away mid-game: the game plays on (writing to its socket does not end it
 # as a closed pipe would), and one line says that speech is off.
+# The title's phrase, told anew after the earlier games', shows that this game is connected.
+before=$(told | wc -l)
 if start_game gone --speak; then
-    wait_for 20 told_more_than 0 || fail "gone: nothing was told"
+    wait_for 20 told_more_than "$before" || fail "gone: nothing was told"
     stop_speechd
     for keys in Return Right Return c; do
         xdotool key $keys
