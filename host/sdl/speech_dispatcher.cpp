@@ -70,7 +70,7 @@ public:
             if (!connections_[kind]) {
                 speech_is_off("Speech Dispatcher cannot be reached (" +
                               cli::quote(error ? error : "no reason given") + "); " + kInstall +
-                              ", or start speech-dispatcher");
+                              " or start speech-dispatcher, then press F2 twice");
                 std::free(error);
                 hang_up();
                 return false;
