@@ -203,8 +203,9 @@ if [ -s "$tmp/speaker.rec" ]; then
 fi
 
 # 5. The window plays the speaker game and the keyed game back at its own pace, with the
-# recordings' screens and sounds. The speaker game was closed: the replay says when it is over, and closing the window then ends it. The keyed one
-# ended with Q twice, and so does its replay, with status 0.
+# recordings' screens and sounds. The speaker game was closed: the replay says when it is over,
+# and closing the window then ends it. The keyed one ended with Q twice, and so does its replay,
+# with status 0.
 for name in speaker keys; do
     [ -s "$tmp/$name.rec" ] || continue
     if [ "$name" = speaker ]; then export SOUND=$tmp/none; else unset SOUND; fi
