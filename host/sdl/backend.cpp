@@ -204,10 +204,11 @@ public:
     void say(SayKind kind, std::string_view text) override { speech_.say(kind, text); }
 
     // F12, once the timeline hands it over: the picture, and for a few seconds the title says
-    // where it went.
+    // where it went, as speech does to a player by ear.
     std::string screenshot() {
         sdl::Screenshot shot = sdl::save_screenshot();
         screen_.show_in_title(shot.said);
+        speech_.say(SayKind::Reading, shot.said);
         title_note_until_us_ = now_us() + kTitleNoteUs;
         return shot.path;
     }
@@ -375,7 +376,9 @@ private:
     void key_down(const SDL_KeyboardEvent& key) {
         switch (sdl::host_key(key.keysym.sym, key.keysym.mod)) {
         case sdl::HostKey::kFullscreen:
-            if (!key.repeat) screen_.toggle_fullscreen();
+            // What the error stream says is said to a player by ear as well.
+            if (std::string why; !key.repeat && !screen_.toggle_fullscreen(why))
+                speech_.say(SayKind::Reading, why);
             return;
         case sdl::HostKey::kScreenshot:
             if (!key.repeat) arrived(script::Verb::shot);

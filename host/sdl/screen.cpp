@@ -307,19 +307,21 @@ void Screen::present_renderer() {
     SDL_RenderPresent(renderer_);
 }
 
-void Screen::toggle_fullscreen() {
-    if (!window_) return;
+bool Screen::toggle_fullscreen(std::string& why) {
+    if (!window_) return true;
     // Only a window manager makes a window fullscreen. Without one SDL would take the window
     // for the desktop's size while the X server keeps it as it is, and the picture would lie
     // off its middle, clipped, even after toggling back.
     if (!x11::window_manager_runs(window_)) {
-        std::fprintf(stderr,
-                     "lumora: no window manager to make the window fullscreen; it stays as it "
-                     "is (start the game in a desktop session for fullscreen)\n");
-        return;
+        why =
+            "no window manager to make the window fullscreen; it stays as it is (start the "
+            "game in a desktop session for fullscreen)";
+        std::fprintf(stderr, "lumora: %s\n", why.c_str());
+        return false;
     }
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
 }
 
 void Screen::show_in_title(const std::string& note) {

@@ -45,7 +45,8 @@ public:
     bool sync_pointer();
 
     // Alt+Enter or F11: the desktop's full screen and back.
-    void toggle_fullscreen();
+    // False, after saying why on the error stream (`why` holds the line), when it cannot be.
+    bool toggle_fullscreen(std::string& why);
     // "Lumora - NOTE" as the window's title; the plain title again when `note` is empty.
     void show_in_title(const std::string& note);
     // After the renderer lost its textures (a device reset).

@@ -22,6 +22,9 @@ start_window_test
 trap 'stop_speechd; end_window_test' EXIT
 start_speechd "$tmp/speechd" || exit 1
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/disk.raw XDG_CONFIG_HOME=$tmp/config
+# F12's screenshots go to a folder of the test's own.
+mkdir -p "$tmp/pictures"
+export XDG_PICTURES_DIR=$tmp/pictures
 
 # start_game NAME ARGS...: the game in a window, its error stream in NAME.err.
 start_game() {
@@ -43,6 +46,7 @@ told_more_than() { [ "$(told | wc -l)" -gt "$1" ]; }
 told_by() { told "$1" | grep -q .; }
 screen_told_more_than() { [ "$(told screen | wc -l)" -gt "$1" ]; }
 told_text() { told | cut -f 2 | grep -qxF "$1"; }
+told_shot() { told | cut -f 2 | grep -q "^screenshot saved to .*/pictures/lumora-.*\.png"; }
 
 # 1. A whole game by keys with --speak: past the title, 7 typed and picked, the cursor moved
 # down and right to 30 (the row's end, said again) and 30 picked, two coins, the state read, PLAY,
@@ -100,6 +104,9 @@ if start_game toggle --record "$tmp/toggle.rec"; then
     on=$(told | wc -l)
     xdotool key Return
     wait_for 20 told_more_than "$on" || fail "toggle: the board was not told once speech was on"
+    # What the window's title says of a screenshot is said as well.
+    xdotool key F12
+    wait_for 20 told_shot || fail "toggle: F12's screenshot was not told"
     xdotool key F2
     wait_for 20 told_text "Speech off" || fail "toggle: F2 did not turn speech off"
     off=$(told | wc -l)
