@@ -100,6 +100,11 @@ run "$art" KENO.DAT icons 64 32
 [ "$status" = 0 ] || fail "lumora-art: status $status: $(cat err.txt)"
 run "$art" --maskable 48 KENO.DAT icons 64 32
 [ "$status" = 0 ] && [ -s icons/lumora-maskable-48.png ] || fail "lumora-art --maskable: status $status: $(cat err.txt)"
+# An output that cannot be written is one line: which file, why, what to do.
+mkdir -p blocked/window_icon.cpp
+run "$art" KENO.DAT blocked 64 32
+[ "$status" = 1 ] && [ "$(cat err.txt)" = "lumora-art: cannot write 'blocked/window_icon.cpp': Is a directory; check that the folder can be written and has room" ] ||
+    fail "lumora-art into a blocked icon folder: status $status: $(cat err.txt)"
 run "$pictures" unpack KENO.DAT pictures/of/it
 [ "$status" = 0 ] && [ -s pictures/of/it/01-title.png ] || fail "unpack into a new folder: $(cat err.txt)"
 run "$pictures" screens KENO.DAT screens/new

@@ -451,6 +451,12 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
     // A path given on the command line shows whole; a name from a file's text, cut short.
     auto q = [](const std::string& path) { return cli::quote_path(path); };
     auto t = [](const std::string& text) { return cli::quote(text); };
+    // A script's or a recording's line with the verb 'jump', the file's path quoted whole.
+    auto jump_at = [&](const std::string& path, int line) {
+        return "lumora: " + q(path) + ":" + std::to_string(line) +
+               ": unknown verb 'jump'; use key, move, down, up, click, shift, shot, dump, wait or "
+               "close";
+    };
     struct Case {
         const char* name;
         std::vector<std::string> args;  // after the program's, --data and the data folder
@@ -513,12 +519,7 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
          "lumora: the script '" + q(big_script) +
              "' is larger than 64 MiB; give --script a "
              "readable file of input events"},
-        {"a script's bad line",
-         {"--headless", "--script", bad},
-         2,
-         "lumora: " + q(bad) +
-             ":1: unknown verb 'jump'; use key, move, down, up, click, shift, "
-             "shot, dump, wait or close"},
+        {"a script's bad line", {"--headless", "--script", bad}, 2, jump_at(bad, 1)},
         {"a script's shot that is not a PNG",
          {"--headless", "--script", bmp},
          2,
@@ -578,12 +579,7 @@ TEST(HostileRecording, EveryMessageThatNamesAPathQuotesIt) {
              "' is cut short: it has no end line, as when the game that made "
              "it did not end; 'lumora --headless --script " +
              q(cut) + "' plays what it holds"},
-        {"a recording's bad line",
-         {"--headless", "--replay", jump},
-         2,
-         "lumora: " + q(jump) +
-             ":4: unknown verb 'jump'; use key, move, down, up, click, "
-             "shift, shot, dump, wait or close"},
+        {"a recording's bad line", {"--headless", "--replay", jump}, 2, jump_at(jump, 4)},
         {"a recording's end before its input",
          {"--headless", "--replay", late},
          2,

@@ -2,6 +2,9 @@
 // Helpers for the host's tests: a headless machine configured from a script text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +39,33 @@ inline std::vector<host::script::Event> all_events(host::script::Events events) 
     std::vector<host::script::Event> all;
     for (; !events.empty(); events.pop()) all.push_back(events.front());
     return all;
+}
+
+// An event a test expects: its time, line (0 takes any), verb, place, value and path.
+struct WantEvent {
+    int64_t ms;
+    int line;
+    host::script::Verb verb;
+    int x, y, value;
+    const char* path;
+};
+
+// Expects `events` to be `want`, one by one.
+inline void expect_events(const std::vector<host::script::Event>& events,
+                          const std::vector<WantEvent>& want) {
+    ASSERT_EQ(events.size(), want.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(events[i].ms, want[i].ms);
+        if (want[i].line != 0) {
+            EXPECT_EQ(events[i].line, want[i].line);
+        }
+        EXPECT_EQ(events[i].verb, want[i].verb);
+        EXPECT_EQ(events[i].x, want[i].x);
+        EXPECT_EQ(events[i].y, want[i].y);
+        EXPECT_EQ(events[i].value, want[i].value);
+        EXPECT_EQ(events[i].path, want[i].path);
+    }
 }
 
 // Configures the headless machine with the script file `script` (none when empty) and the log.

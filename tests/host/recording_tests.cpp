@@ -68,29 +68,16 @@ TEST_F(Recording, ReadsBackWhatTheWindowWrote) {
     const recording::Recording& r = recording::loaded();
     EXPECT_EQ(r.origin_ms, 1766085517250);
     EXPECT_EQ(r.zone_s, -18000);
-    struct Want {
-        int64_t ms;
-        Verb verb;
-        int x, y, value;
-        const char* path;
-    };
-    const Want want[] = {
-        {0, Verb::key, 0, 0, 13, ""},      {5, Verb::key_extended, 0, 0, 59, ""},
-        {10, Verb::move, 639, 479, 0, ""}, {20, Verb::down, 30, 40, 1, ""},
-        {20, Verb::up, 30, 40, 1, ""},     {30, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
-        {40, Verb::close, 0, 0, 0, ""},
-    };
     const std::vector<Event> events = host_test::all_events(r.events);
-    ASSERT_EQ(events.size(), std::size(want));
-    for (size_t i = 0; i < events.size(); ++i) {
-        SCOPED_TRACE("event " + std::to_string(i));
-        EXPECT_EQ(events[i].ms, want[i].ms);
-        EXPECT_EQ(events[i].verb, want[i].verb);
-        EXPECT_EQ(events[i].x, want[i].x);
-        EXPECT_EQ(events[i].y, want[i].y);
-        EXPECT_EQ(events[i].value, want[i].value);
-        EXPECT_EQ(events[i].path, want[i].path);
-    }
+    host_test::expect_events(events, {
+                                         {0, 0, Verb::key, 0, 0, 13, ""},
+                                         {5, 0, Verb::key_extended, 0, 0, 59, ""},
+                                         {10, 0, Verb::move, 639, 479, 0, ""},
+                                         {20, 0, Verb::down, 30, 40, 1, ""},
+                                         {20, 0, Verb::up, 30, 40, 1, ""},
+                                         {30, 0, Verb::shot, 0, 0, 0, "lumora-20261218-120000.png"},
+                                         {40, 0, Verb::close, 0, 0, 0, ""},
+                                     });
     // The screen has not changed: the replay goes as recorded and ends with the recorded status.
     for (const Event& e : events) recording::check(e);
     EXPECT_EQ(recording::finish(40999, 0), 0);

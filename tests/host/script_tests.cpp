@@ -29,37 +29,19 @@ TEST(Script, ReadsEveryVerb) {
     host::script::Error error{};
     ASSERT_TRUE(host::script::parse(text, parsed, error)) << error.line << ": " << error.message;
     const std::vector<Event> events = host_test::all_events(parsed);
-    ASSERT_EQ(events.size(), 11u);
-    struct Want {
-        int64_t ms;
-        int line;
-        Verb verb;
-        int x, y, value;
-        const char* path;
-    };
-    const Want want[] = {
-        {0, 3, Verb::key, 0, 0, 13, ""},
-        {5, 4, Verb::key_extended, 0, 0, 59, ""},
-        {10, 5, Verb::move, 639, 479, 0, ""},
-        {10, 6, Verb::down, 0, 0, 0, ""},
-        {20, 7, Verb::up, 1, 2, 2, ""},
-        {30, 8, Verb::click, 30, 30, 1, ""},
-        {40, 9, Verb::shift, 0, 0, 1, ""},
-        {50, 10, Verb::shot, 0, 0, 0, "out/after game.png"},
-        {60, 11, Verb::dump, 0, 0, 0, "screen.raw"},
-        {70, 12, Verb::wait, 0, 0, 0, ""},
-        {80, 13, Verb::close, 0, 0, 0, ""},
-    };
-    for (size_t i = 0; i < events.size(); ++i) {
-        SCOPED_TRACE("event " + std::to_string(i));
-        EXPECT_EQ(events[i].ms, want[i].ms);
-        EXPECT_EQ(events[i].line, want[i].line);
-        EXPECT_EQ(events[i].verb, want[i].verb);
-        EXPECT_EQ(events[i].x, want[i].x);
-        EXPECT_EQ(events[i].y, want[i].y);
-        EXPECT_EQ(events[i].value, want[i].value);
-        EXPECT_EQ(events[i].path, want[i].path);
-    }
+    host_test::expect_events(events, {
+                                         {0, 3, Verb::key, 0, 0, 13, ""},
+                                         {5, 4, Verb::key_extended, 0, 0, 59, ""},
+                                         {10, 5, Verb::move, 639, 479, 0, ""},
+                                         {10, 6, Verb::down, 0, 0, 0, ""},
+                                         {20, 7, Verb::up, 1, 2, 2, ""},
+                                         {30, 8, Verb::click, 30, 30, 1, ""},
+                                         {40, 9, Verb::shift, 0, 0, 1, ""},
+                                         {50, 10, Verb::shot, 0, 0, 0, "out/after game.png"},
+                                         {60, 11, Verb::dump, 0, 0, 0, "screen.raw"},
+                                         {70, 12, Verb::wait, 0, 0, 0, ""},
+                                         {80, 13, Verb::close, 0, 0, 0, ""},
+                                     });
 }
 
 TEST(Script, RefusesBadLinesWithTheirLineNumber) {

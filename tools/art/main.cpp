@@ -19,9 +19,11 @@
 namespace {
 
 constexpr char kProgram[] = "lumora-art";
+// What a person does about an output that cannot be written.
+constexpr char kWhatToDo[] = "check that the folder can be written and has room";
 
 // The window's icon as colour indices, compiled into the program so that it needs no file.
-bool write_window_icon(const std::string& path, int size) {
+bool write_window_icon(const std::string& path, int size, std::string& error) {
     const art::Canvas icon = art::icon(size);
     std::ostringstream out;
     out << "// The window's icon, drawn by lumora-art.\n"
@@ -36,8 +38,12 @@ bool write_window_icon(const std::string& path, int size) {
     }
     out << "};\n";
     const std::string text = out.str();
-    std::string ignored;
-    return host::files::write_whole(path, text.data(), text.size(), ignored);
+    std::string why;
+    if (!host::files::write_whole(path, text.data(), text.size(), why)) {
+        error = "cannot write '" + cli::quote_path(path) + "': " + why + "; " + kWhatToDo;
+        return false;
+    }
+    return true;
 }
 
 // An icon as a palette PNG of the 16 default colours, its `clear` pixels transparent.
@@ -47,7 +53,7 @@ bool write_icon(const std::string& path, const art::Canvas& icon, std::string& e
     std::string why;
     if (!host::png::write_indexed(path, icon.width(), icon.height(), icon.picture().pixels.data(),
                                   palette, why, art::clear)) {
-        error = "cannot write " + path + " (" + why + ")";
+        error = "cannot write '" + cli::quote_path(path) + "': " + why + "; " + kWhatToDo;
         return false;
     }
     return true;
@@ -116,7 +122,8 @@ int main(int argc, char** argv) {
     std::error_code made;
     std::filesystem::create_directories(line.operands[1], made);
     if (written && made) {
-        error = "cannot make the folder " + line.operands[1] + " (" + made.message() + ")";
+        error = "cannot make the folder '" + cli::quote_path(line.operands[1]) +
+                "': " + made.message() + "; give another";
         written = false;
     }
     for (size_t i = 1; i < sizes.size(); ++i) {
@@ -128,10 +135,7 @@ int main(int argc, char** argv) {
         written = written && write_icon(dir + "lumora-maskable-" + std::to_string(size) + ".png",
                                         art::maskable_icon(size), error);
     }
-    if (written && !write_window_icon(dir + "window_icon.cpp", sizes[0])) {
-        error = "cannot write " + dir + "window_icon.cpp";
-        written = false;
-    }
+    written = written && write_window_icon(dir + "window_icon.cpp", sizes[0], error);
     if (!written) {
         std::cerr << "lumora-art: " << error << '\n';
         return 1;

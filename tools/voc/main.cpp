@@ -27,6 +27,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// An output that cannot be had: its folder cannot be made, or the file cannot be created or
+// written.
+int cannot_make_folder(const std::string& out, const std::string& error) {
+    return fail("cannot make the folder of '" + cli::quote_path(out) + "': " + error +
+                "; choose another");
+}
+int cannot_write(const std::string& what, const std::string& out, const std::string& error) {
+    return fail(what + " '" + cli::quote_path(out) + "': " + error +
+                "; check that the folder can be written and has room");
+}
+
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     std::string text;
     host::files::ReadFailure failure;
@@ -69,17 +80,13 @@ int towav(const std::string& in, const std::string& out) {
     // Everything at the rate of the first sound (one rate in nearly every file).
     uint32_t rate = sound.runs.front().rate;
     host::wav::Writer w;
-    if (!host::files::make_folders_for(out, error))
-        return fail("cannot make the folder of '" + cli::quote_path(out) + "': " + error);
-    if (!w.open(out, rate, error))
-        return fail("cannot create '" + cli::quote_path(out) + "': " + error);
+    if (!host::files::make_folders_for(out, error)) return cannot_make_folder(out, error);
+    if (!w.open(out, rate, error)) return cannot_write("cannot create", out, error);
     for (const host::voc::Run& r : sound.runs) {
         std::vector<int16_t> s = dsp::resample(r.samples, r.rate, rate, 1.0f);
         w.write(s.data(), s.size());
     }
-    if (!w.close(error))
-        return fail("cannot write '" + cli::quote_path(out) + "': " + error +
-                    "; check that the folder can be written and has room");
+    if (!w.close(error)) return cannot_write("cannot write", out, error);
     return 0;
 }
 
@@ -108,11 +115,9 @@ int tovoc(const std::string& in, const std::string& out) {
         }
     }
     if (!exact) file = host::voc::encode(samples, wav.rate);
-    if (!host::files::make_folders_for(out, error))
-        return fail("cannot make the folder of '" + cli::quote_path(out) + "': " + error);
+    if (!host::files::make_folders_for(out, error)) return cannot_make_folder(out, error);
     if (!host::files::write_whole(out, file.data(), file.size(), error))
-        return fail("cannot write '" + cli::quote_path(out) + "': " + error +
-                    "; check that the folder can be written and has room");
+        return cannot_write("cannot write", out, error);
     return 0;
 }
 
