@@ -429,13 +429,21 @@ const Recording& loaded() {
     return recorder().recording;
 }
 
-void sound(int64_t ms, const std::string& event) {
+void sound(int64_t ms, std::string_view event) {
     Recorder& r = recorder();
-    // FNV-1a over "T EVENT" lines, T the program's clock in milliseconds.
-    for (char c : std::to_string(ms) + " " + event + "\n") {
-        r.sounds.digest ^= uint8_t(c);
-        r.sounds.digest *= 0x100000001b3u;
-    }
+    // FNV-1a over "T EVENT" lines, T the program's clock in milliseconds, taken piece by piece:
+    // a tone's every change comes here, and nothing is built for it.
+    auto add = [&r](std::string_view piece) {
+        for (char c : piece) {
+            r.sounds.digest ^= uint8_t(c);
+            r.sounds.digest *= 0x100000001b3u;
+        }
+    };
+    char time[24];
+    const int length = std::snprintf(time, sizeof time, "%" PRId64 " ", ms);
+    add(std::string_view(time, size_t(length)));
+    add(event);
+    add("\n");
     ++r.sounds.count;
 }
 
