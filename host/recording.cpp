@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -84,12 +83,6 @@ void diverged(Recorder& r, const std::string& how) {
                  cli::quote_path(r.path).c_str(), how.c_str());
 }
 
-std::string_view trim(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
 bool hex64(std::string_view word, uint64_t& value) {
     if (word.size() != 16) return false;
     value = 0;
@@ -101,24 +94,17 @@ bool hex64(std::string_view word, uint64_t& value) {
     return true;
 }
 
-std::vector<std::string> words(std::string_view s) {
-    std::istringstream in{std::string(s)};
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
 // "# clock SECONDS.MMM zone SECONDS"
 bool clock_line(std::string_view line, Recording& r) {
-    std::vector<std::string> w = words(line);
+    const script::Words w(line);
     if (w.size() != 5 || w[0] != "#" || w[1] != "clock" || w[3] != "zone") return false;
     size_t dot = w[2].find('.');
     int64_t seconds, millis, zone;
-    if (dot == std::string::npos || w[2].size() - dot != 4) return false;
-    if (!cli::whole_number(std::string_view(w[2]).substr(0, dot), seconds) ||
-        !cli::whole_number(std::string_view(w[2]).substr(dot + 1), millis))
+    if (dot == std::string_view::npos || w[2].size() - dot != 4) return false;
+    if (!cli::whole_number(w[2].substr(0, dot), seconds) ||
+        !cli::whole_number(w[2].substr(dot + 1), millis))
         return false;
-    std::string z = w[4];
+    const std::string_view z = w[4];
     bool negative = !z.empty() && (z[0] == '-' || z[0] == '+');
     if (!cli::whole_number(negative ? z.substr(1) : z, zone, 86400)) return false;
     r.origin_ms = seconds * 1000 + millis;
@@ -128,7 +114,7 @@ bool clock_line(std::string_view line, Recording& r) {
 
 // "# end T status S screen H"
 bool end_line(std::string_view line, End& end) {
-    std::vector<std::string> w = words(line);
+    const script::Words w(line);
     int64_t ms, status;
     if (w.size() != 7 || w[0] != "#" || w[1] != "end" || w[3] != "status" || w[5] != "screen")
         return false;
@@ -153,7 +139,7 @@ std::string sounds_line(const Sounds& s) {
 }
 
 bool parse_sounds_line(std::string_view line, Sounds& s) {
-    std::vector<std::string> w = words(line);
+    const script::Words w(line);
     return w.size() == 4 && w[0] == "#" && w[1] == "sounds" && cli::whole_number(w[2], s.count) &&
            hex64(w[3], s.digest);
 }
@@ -303,25 +289,9 @@ struct Read {
     Sounds end_sounds;
 };
 
-// The lines of a text, trimmed, one at a time.
-struct Lines {
-    std::string_view text;
-    size_t at = 0;
-    int number = 0;  // of the line given last
-
-    bool next(std::string_view& line) {
-        if (at >= text.size()) return false;
-        size_t end = std::min(text.find('\n', at), text.size());
-        line = trim(text.substr(at, end - at));
-        at = end + 1;
-        ++number;
-        return true;
-    }
-};
-
 // Checks the first line of a recording, trimmed (none: the file is empty); its messages name it
 // `name`, quoted already.
-bool head_line(const std::string& name, Lines& lines, std::string& message) {
+bool head_line(const std::string& name, script::Lines& lines, std::string& message) {
     std::string_view head;
     int64_t version = 0;
     if (!lines.next(head) || head.rfind(kHead, 0) != 0 ||
@@ -345,7 +315,7 @@ bool read(const std::string& name, std::string text, Read& out, std::string& mes
         message = "lumora: " + what;
         return false;
     };
-    Lines lines{text};
+    script::Lines lines{text};
     if (!head_line(name, lines, message)) return false;
     std::string_view clock, line;
     const bool has_clock = lines.next(clock);
@@ -373,7 +343,7 @@ bool read(const std::string& name, std::string text, Read& out, std::string& mes
         if (Sounds sounds; hash == 0 && parse_sounds_line(line, sounds))
             sound_checks.push_back({lines.number + 1, sounds});
         if (hash == 0) continue;
-        std::vector<std::string> w = words(line.substr(hash));
+        const script::Words w(line.substr(hash));
         uint64_t check;
         if (w.size() == 3 && w[1] == "screen" && hex64(w[2], check))
             checks.push_back({lines.number, check});
@@ -451,7 +421,7 @@ bool is_recording(const std::string& path, const std::string& name, std::string&
 
 bool head_is_recording(const std::string& head, const std::string& name, std::string& message) {
     // The first line alone: what follows it in `head` may be cut anywhere.
-    Lines lines{head};
+    script::Lines lines{head};
     return head_line(cli::quote_path(name), lines, message);
 }
 
@@ -459,13 +429,21 @@ const Recording& loaded() {
     return recorder().recording;
 }
 
-void sound(int64_t ms, const std::string& event) {
+void sound(int64_t ms, std::string_view event) {
     Recorder& r = recorder();
-    // FNV-1a over "T EVENT" lines, T the program's clock in milliseconds.
-    for (char c : std::to_string(ms) + " " + event + "\n") {
-        r.sounds.digest ^= uint8_t(c);
-        r.sounds.digest *= 0x100000001b3u;
-    }
+    // FNV-1a over "T EVENT" lines, T the program's clock in milliseconds, taken piece by piece:
+    // a tone's every change comes here, and nothing is built for it.
+    auto add = [&r](std::string_view piece) {
+        for (char c : piece) {
+            r.sounds.digest ^= uint8_t(c);
+            r.sounds.digest *= 0x100000001b3u;
+        }
+    };
+    char time[24];
+    const int length = std::snprintf(time, sizeof time, "%" PRId64 " ", ms);
+    add(std::string_view(time, size_t(length)));
+    add(event);
+    add("\n");
     ++r.sounds.count;
 }
 

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/script.h"
 
@@ -85,7 +86,7 @@ bool head_is_recording(const std::string& head, const std::string& name, std::st
 // The program made a sound (a log line's event: "tone HZ", "tone off", "voice start FRAMES
 // RATE") at `ms` on its clock: it is counted for the recording's sounds lines and the replay's
 // checks.
-void sound(int64_t ms, const std::string& event);
+void sound(int64_t ms, std::string_view event);
 
 // A replay is about to hand `input` over: its screen and sounds checks are compared with the
 // screen and the sounds now.

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -20,34 +21,6 @@ namespace {
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_space(s[b])) ++b;
-    while (e > b && is_space(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-// The words of a line: the first few, which are all a line may use, and how many there are.
-struct Words {
-    static constexpr size_t kKept = 5;
-    std::string_view kept[kKept];
-    size_t count = 0;
-
-    explicit Words(std::string_view s) {
-        size_t i = 0;
-        while (i < s.size()) {
-            while (i < s.size() && is_space(s[i])) ++i;
-            size_t b = i;
-            while (i < s.size() && !is_space(s[i])) ++i;
-            if (i == b) continue;
-            if (count < kKept) kept[count] = s.substr(b, i - b);
-            ++count;
-        }
-    }
-    size_t size() const { return count; }
-    std::string_view operator[](size_t i) const { return kept[i]; }
-};
 
 struct LineParser {
     const Words& words;
@@ -177,50 +150,75 @@ struct LineParser {
 
 }  // namespace
 
-Events::Events(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_space(s[b])) ++b;
+    while (e > b && is_space(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+Words::Words(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && is_space(s[i])) ++i;
+        size_t b = i;
+        while (i < s.size() && !is_space(s[i])) ++i;
+        if (i == b) continue;
+        if (count < kKept) kept[count] = s.substr(b, i - b);
+        ++count;
+    }
+}
+
+bool Lines::next(std::string_view& line) {
+    if (at >= text.size()) return false;
+    const size_t end = std::min(text.find('\n', at), text.size());
+    line = trim(text.substr(at, end - at));
+    at = end + 1;
+    ++number;
+    return true;
+}
+
+Events::Events(std::string text)
+    : text_(std::make_shared<const std::string>(std::move(text))), lines_{*text_} {
     pop();
 }
 
 void Events::pop() {
     has_front_ = false;
     if (!text_) return;
-    const std::string_view text = *text_;
-    while (error_.line == 0 && at_ < text.size()) {
-        size_t end = text.find('\n', at_);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view content = text.substr(at_, end - at_);
-        at_ = end + 1;
-        ++line_;
+    std::string_view content;
+    while (error_.line == 0 && lines_.next(content)) {
+        const int line = lines_.number;
         content = trim(content.substr(0, content.find('#')));
         if (content.empty()) continue;
         const Words words(content);
         int64_t ms;
         if (!cli::whole_number(words[0], ms, kLatestMs)) {
-            error_ = {line_, "'" + cli::quote(words[0]) +
-                                 "' is not a time; begin the line with the time in milliseconds, "
-                                 "from 0 to " +
-                                 std::to_string(kLatestMs) + ", e.g. '100 key 13'"};
+            error_ = {line, "'" + cli::quote(words[0]) +
+                                "' is not a time; begin the line with the time in milliseconds, "
+                                "from 0 to " +
+                                std::to_string(kLatestMs) + ", e.g. '100 key 13'"};
             return;
         }
         if (ms < last_ms_) {
-            error_ = {line_, "the time goes back from " + std::to_string(last_ms_) + " to " +
-                                 std::to_string(ms) + "; keep the lines in time order"};
+            error_ = {line, "the time goes back from " + std::to_string(last_ms_) + " to " +
+                                std::to_string(ms) + "; keep the lines in time order"};
             return;
         }
         if (words.size() < 2) {
-            error_ = {line_, "the time " + cli::quote(words[0]) +
-                                 " has no event; add a verb (key, move, down, up, click, shift, "
-                                 "shot, dump, wait, close)"};
+            error_ = {line, "the time " + cli::quote(words[0]) +
+                                " has no event; add a verb (key, move, down, up, click, shift, "
+                                "shot, dump, wait, close)"};
             return;
         }
         const size_t verb_end = size_t(words[1].data() - content.data()) + words[1].size();
         Event event;
         event.ms = ms;
-        event.line = line_;
+        event.line = line;
         std::string message;
         LineParser parser{words, event, message};
         if (!parser.parse(trim(content.substr(verb_end)))) {
-            error_ = {line_, message};
+            error_ = {line, message};
             return;
         }
         front_ = std::move(event);

@@ -10,10 +10,38 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "formats/read_file.h"
 
 namespace host::script {
+
+// ---- Reading the text: a script's lines and a recording's own lines alike --------------------
+
+// `s` without the blanks (space, tab, CR, VT, FF) at its ends.
+std::string_view trim(std::string_view s);
+
+// The words of a line, split at blanks: the first few, which are all a line may use, and how
+// many there are.
+struct Words {
+    static constexpr size_t kKept = 7;
+    std::string_view kept[kKept];
+    size_t count = 0;
+
+    explicit Words(std::string_view s);
+    size_t size() const { return count; }
+    std::string_view operator[](size_t i) const { return kept[i]; }
+};
+
+// The lines of a text, trimmed, one at a time.
+struct Lines {
+    std::string_view text;
+    size_t at = 0;   // where the next line starts
+    int number = 0;  // of the line given last
+
+    // The next line; false at the text's end.
+    bool next(std::string_view& line);
+};
 
 enum class Verb { key, key_extended, move, down, up, click, shift, shot, dump, wait, close };
 
@@ -52,8 +80,7 @@ public:
 
 private:
     std::shared_ptr<const std::string> text_;
-    size_t at_ = 0;  // where the next line starts
-    int line_ = 0;
+    Lines lines_;
     int64_t last_ms_ = 0;
     Event front_{};
     bool has_front_ = false;
