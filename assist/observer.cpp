@@ -243,7 +243,9 @@ void say_place(int place) {
 }
 
 void say_chart() {
-    const int picks = regu;
+    // The chart on the screen is the picks' (scan, erase); the count of the one last drawn
+    // (regu) stays when the board's clearing takes it off, and is 1 before any.
+    const int picks = hm;
     if (picks < 1 || picks > 10) {
         tell(SayKind::Reading, "No payoff chart: no numbers are picked");
         return;

@@ -806,7 +806,6 @@ TEST(Keys, AWholeGameByKeysIsSaidAsTheScreensShowItAndPlaysAsTheMouse) {
     EXPECT_EQ(whats(said(mouse)), heard);
 }
 
-// Without --speak the log has no phrase; with it, the rest of the log is the same.
 // Q during a draw offers no quit that its second press could not give: both say to wait.
 TEST(Keys, QuitDuringTheDrawSaysToWait) {
     const std::string s = title_key +
@@ -824,6 +823,24 @@ TEST(Keys, QuitDuringTheDrawSaysToWait) {
     EXPECT_EQ(waits, 2);
 }
 
+// R reads the chart the screen shows: none before a pick, and none once the board has cleared
+// after a game, though the game keeps the count of the chart it took off.
+TEST(Keys, RReadsThePayoffChartTheScreenShows) {
+    const std::string s = title_key +
+                          "500 key 114\n1000 key 13\n1500 key 114\n2000 key 99\n3000 key 112\n"
+                          "20000 key 114\n";
+    Outcome r = play(speaker_dir(), s, keyed_clock, {"--speak"});
+    EXPECT_EQ(r.status, 90) << r.err;
+    Lines read;
+    for (const LogLine& l : said(r))
+        if (l.ms == 500 || l.ms == 1500 || l.ms == 20000) read.push_back(l.what);
+    const Lines expected = {"No payoff chart: no numbers are picked",
+                            "Payoffs for 1 pick, for each coin: 1 of 1 pays 3",
+                            "No payoff chart: no numbers are picked"};
+    EXPECT_EQ(read, expected);
+}
+
+// Without --speak the log has no phrase; with it, the rest of the log is the same.
 TEST(Keys, SpeakingAddsOnlyTheSayLines) {
     std::string dir = card_dir();
     const std::string s = script_of(keyed_game(), true);
