@@ -15,7 +15,6 @@ constexpr int64_t kQuitWithinMs = 2000;   // the second press that quits
 constexpr int64_t kSecondDigitMs = 1000;  // the second digit of a number
 
 struct Cursor {
-    bool up = false;  // the board is up: the keys are the board's
     int place = 1;    // where the cursor stands (places.h)
     int column = 0;   // the board's column it left for the buttons' row
     int digit = -1;   // the first digit of a number being typed
@@ -127,8 +126,7 @@ void reset() {
 
 bool key(bool extended, int code, int64_t ms) {
     Cursor& c = cursor();
-    if (!c.up) c.up = observer::board_up() || host::pointer_shown();
-    if (!c.up) return false;
+    if (!observer::board_up()) return false;
     const bool press_key = !extended && (code == '\r' || code == ' ');
     const int letter = !extended && code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
     const bool is_digit = !extended && code >= '0' && code <= '9';

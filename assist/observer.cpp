@@ -140,7 +140,8 @@ void reset() {
 }
 
 bool board_up() {
-    return seen().up;
+    // The pointer shows first at the board; a key may come before the step that sees it.
+    return seen().up || host::pointer_shown();
 }
 
 bool playing() {
