@@ -29,7 +29,6 @@ struct Seen {
     int32_t money = 0;
     int16_t bet = 0;
     int16_t st = 0;
-    int marks = 0;            // numbers marked in the draw under way
     bool last_pause = false;  // the last mark's pause has begun
     bool over = false;        // the draw's end has been said
     int press = kNowhere;     // where the last press the game read lay
@@ -66,6 +65,12 @@ int count(const Cell (&cells)[80], Cell state) {
     return n;
 }
 
+// The numbers the draw under way has marked, a miss or a hit: before it the board holds only
+// free and picked numbers, and its clearing takes them off.
+int marked_count(const Cell (&cells)[80]) {
+    return count(cells, Cell::drawn) + count(cells, Cell::hit);
+}
+
 void read_cells(Cell (&cells)[80]) {
     for (int n = 1; n <= 80; ++n) cells[n - 1] = cell(n);
 }
@@ -79,7 +84,6 @@ void take_state(Seen& s) {
 // A number changed its state.
 void number_changed(Seen& s, int number, Cell was, Cell now, const Cell (&cells)[80]) {
     if (onoroff == 1 && (now == Cell::drawn || now == Cell::hit)) {
-        ++s.marks;
         host::say(SayKind::Draw, std::to_string(number) +
                                      (now == Cell::hit ? " hit, " : " miss, ") +
                                      hits_text(count(cells, Cell::hit)));
@@ -109,8 +113,8 @@ void draw_over(Seen& s) {
 }
 
 // The draw's end comes at the step after the last mark's pause began.
-void watch_draw(Seen& s, host::Service service, unsigned pause_ms, bool marked) {
-    if (s.marks < kDrawn || s.over) return;
+void watch_draw(Seen& s, host::Service service, unsigned pause_ms, int marks, bool marked) {
+    if (marks < kDrawn || s.over) return;
     if (!s.last_pause) {
         s.last_pause = !marked && service == host::Service::pause && pause_ms == kMarkPauseMs;
         return;
@@ -169,16 +173,16 @@ void step(host::Service service, unsigned pause_ms) {
     read_cells(cells);
     if (st == 1 && s.st == 0) {
         host::say(SayKind::Draw, "PLAY: 20 numbers are drawn");
-        s.marks = 0;
         s.last_pause = false;
         s.over = false;
     }
-    const int marks = s.marks;
+    const int before = marked_count(s.cells);
     for (int n = 1; n <= 80; ++n) {
         if (cells[n - 1] != s.cells[n - 1])
             number_changed(s, n, s.cells[n - 1], cells[n - 1], cells);
     }
-    watch_draw(s, service, pause_ms, s.marks != marks);
+    const int marks = marked_count(cells);
+    watch_draw(s, service, pause_ms, marks, marks != before);
 
     if (st == 0 && s.st == 0 && bet > s.bet) {
         host::say(SayKind::Bet, counted(bet, "coin", "coins") + " in, " + credits_text(money) +
@@ -265,8 +269,9 @@ void say_state() {
     Cell cells[80];
     read_cells(cells);
     std::string text;
-    if (st == 1 && s.marks > 0 && !s.over)
-        text = "Drawing: " + std::to_string(s.marks) + " of 20 drawn, " + hits_text(hits) + ". ";
+    const int marks = marked_count(cells);
+    if (st == 1 && marks > 0 && !s.over)
+        text = "Drawing: " + std::to_string(marks) + " of 20 drawn, " + hits_text(hits) + ". ";
     text += picks_text(cells) + ". " + counted(bet, "coin", "coins") + " in. " +
             credits_text(money, "Credits") + ".";
     if (s.played)
