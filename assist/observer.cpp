@@ -269,9 +269,12 @@ void say_state() {
     Cell cells[80];
     read_cells(cells);
     std::string text;
+    // The hits as the board shows them, as each drawn number's phrase says them: the game counts
+    // a hit only after its mark's pause.
     const int marks = marked_count(cells);
     if (st == 1 && marks > 0 && !s.over)
-        text = "Drawing: " + std::to_string(marks) + " of 20 drawn, " + hits_text(hits) + ". ";
+        text = "Drawing: " + std::to_string(marks) + " of 20 drawn, " +
+               hits_text(count(cells, Cell::hit)) + ". ";
     text += picks_text(cells) + ". " + counted(bet, "coin", "coins") + " in. " +
             credits_text(money, "Credits") + ".";
     if (s.played)

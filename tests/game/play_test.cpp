@@ -840,6 +840,25 @@ TEST(Keys, RReadsThePayoffChartTheScreenShows) {
     EXPECT_EQ(read, expected);
 }
 
+// S in the pause after a hit is marked counts it, as the board shows it and the number's own
+// phrase said it.
+TEST(Keys, TheStateDuringTheDrawCountsTheHitsTheBoardShows) {
+    const long play_ms = 3000;
+    const int first = drawn(keyed_clock + (play_ms + 770) / 1000)[0];
+    std::string s = title_key;
+    for (const Both& k : typed(1000, first)) s += at(k.ms, k.key);
+    s += "1600 key 13\n2000 key 99\n" + at(play_ms, "key 112") + at(play_ms + 800, "key 115");
+    Outcome r = play(speaker_dir(), s, keyed_clock, {"--speak"});
+    EXPECT_EQ(r.status, 90) << r.err;
+    Lines heard;
+    for (const LogLine& l : said(r))
+        if (l.ms > play_ms && l.ms <= play_ms + 800) heard.push_back(l.what);
+    const Lines expected = {std::to_string(first) + " hit, 1 hit",
+                            "Drawing: 1 of 20 drawn, 1 hit. 1 picked: " + std::to_string(first) +
+                                ". 1 coin in. Credits 99."};
+    EXPECT_EQ(heard, expected);
+}
+
 // Without --speak the log has no phrase; with it, the rest of the log is the same.
 TEST(Keys, SpeakingAddsOnlyTheSayLines) {
     std::string dir = card_dir();
