@@ -285,8 +285,9 @@ void say_state() {
 
 void say_keys() {
     host::say(SayKind::Reading,
-              "Keys: arrows move; Enter or Space presses; type a number to go to it; C coin, M max "
-              "bet, P PLAY, E erase; R payoff chart; S state; Q twice quits");
+              "Keys: arrows move over the numbers and, below them, the buttons; Enter or Space "
+              "presses; type a number to go to it; C coin, M max bet, P PLAY, E erase; R payoff "
+              "chart; S state; Q twice within 2 seconds quits");
 }
 
 void say_quit_again() {
