@@ -6,6 +6,8 @@
 
 // Block sizes: title, board strip, side panel, push button.
 constexpr unsigned titlesize = 28326, stripsize = 18486, panelsize = 8930, buttonsize = 806;
+// A push button is square: its picture, its click box and its press animation's frame.
+constexpr int buttonside = 40;
 
 struct datblock {
     unsigned offset, size;  // where the block lies in the file

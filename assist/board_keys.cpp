@@ -15,10 +15,9 @@ constexpr int64_t kQuitWithinMs = 2000;   // the second press that quits
 constexpr int64_t kSecondDigitMs = 1000;  // the second digit of a number
 
 struct Cursor {
-    bool up = false;  // the board is up: the keys are the board's
-    int place = 1;    // where the cursor stands (places.h)
-    int column = 0;   // the board's column it left for the buttons' row
-    int digit = -1;   // the first digit of a number being typed
+    int place = 1;   // where the cursor stands (places.h)
+    int column = 0;  // the board's column it left for the buttons' row
+    int digit = -1;  // the first digit of a number being typed
     int64_t digit_ms = 0;
     int64_t quit_ms = -1;  // when a first press asked to quit
 };
@@ -119,6 +118,22 @@ void digit(Cursor& c, int d, int64_t ms) {
     go(c, d);
 }
 
+// The letters that press a button or say something.
+struct Letter {
+    int letter;
+    int place;      // the button it presses, or kNowhere
+    void (*say)();  // what it says, or nothing
+};
+constexpr Letter kLetters[] = {
+    {'c', kCoin, nullptr},
+    {'m', kMaxBet, nullptr},
+    {'p', kPlay, nullptr},
+    {'e', kErase, nullptr},
+    {'r', kNowhere, observer::say_chart},
+    {'s', kNowhere, observer::say_state},
+    {'h', kNowhere, observer::say_keys},
+};
+
 }  // namespace
 
 void reset() {
@@ -127,8 +142,7 @@ void reset() {
 
 bool key(bool extended, int code, int64_t ms) {
     Cursor& c = cursor();
-    if (!c.up) c.up = observer::board_up() || host::pointer_shown();
-    if (!c.up) return false;
+    if (!observer::board_up()) return false;
     const bool press_key = !extended && (code == '\r' || code == ' ');
     const int letter = !extended && code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
     const bool is_digit = !extended && code >= '0' && code <= '9';
@@ -145,35 +159,14 @@ bool key(bool extended, int code, int64_t ms) {
             quit(c, ms);
         else
             press(c.place);
+    } else if (letter == 'q') {
+        quit(c, ms);
     } else {
-        switch (letter) {
-        case 'c':
-            button(c, kCoin);
-            break;
-        case 'm':
-            button(c, kMaxBet);
-            break;
-        case 'p':
-            button(c, kPlay);
-            break;
-        case 'e':
-            button(c, kErase);
-            break;
-        case 'q':
-            quit(c, ms);
-            break;
-        case 'r':
-            observer::say_chart();
-            break;
-        case 's':
-            observer::say_state();
-            break;
-        case 'h':
-            observer::say_keys();
-            break;
-        default:
-            break;
-        }
+        for (const Letter& l : kLetters)
+            if (l.letter == letter) {
+                if (l.place != kNowhere) button(c, l.place);
+                if (l.say != nullptr) l.say();
+            }
     }
     return true;
 }

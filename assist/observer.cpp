@@ -29,7 +29,6 @@ struct Seen {
     int32_t money = 0;
     int16_t bet = 0;
     int16_t st = 0;
-    int marks = 0;            // numbers marked in the draw under way
     bool last_pause = false;  // the last mark's pause has begun
     bool over = false;        // the draw's end has been said
     int press = kNowhere;     // where the last press the game read lay
@@ -41,10 +40,6 @@ struct Seen {
 Seen& seen() {
     static Seen& s = *new Seen;
     return s;
-}
-
-void tell(SayKind kind, const std::string& text) {
-    host::say(kind, text);
 }
 
 std::string counted(long n, const char* one, const char* many) {
@@ -70,6 +65,12 @@ int count(const Cell (&cells)[80], Cell state) {
     return n;
 }
 
+// The numbers the draw under way has marked, a miss or a hit: before it the board holds only
+// free and picked numbers, and its clearing takes them off.
+int marked_count(const Cell (&cells)[80]) {
+    return count(cells, Cell::drawn) + count(cells, Cell::hit);
+}
+
 void read_cells(Cell (&cells)[80]) {
     for (int n = 1; n <= 80; ++n) cells[n - 1] = cell(n);
 }
@@ -83,17 +84,17 @@ void take_state(Seen& s) {
 // A number changed its state.
 void number_changed(Seen& s, int number, Cell was, Cell now, const Cell (&cells)[80]) {
     if (onoroff == 1 && (now == Cell::drawn || now == Cell::hit)) {
-        ++s.marks;
-        tell(SayKind::Draw, std::to_string(number) + (now == Cell::hit ? " hit, " : " miss, ") +
-                                hits_text(count(cells, Cell::hit)));
+        host::say(SayKind::Draw, std::to_string(number) +
+                                     (now == Cell::hit ? " hit, " : " miss, ") +
+                                     hits_text(count(cells, Cell::hit)));
         return;
     }
     // While a game is under way the board changes only by its draw and its clearing.
     if (st != 0) return;
     if (now == Cell::picked) {
-        tell(SayKind::Pick, of_ten(number, "picked"));
+        host::say(SayKind::Pick, of_ten(number, "picked"));
     } else if (was == Cell::picked && now == Cell::free && s.press != kErase) {
-        tell(SayKind::Pick, of_ten(number, "given back"));
+        host::say(SayKind::Pick, of_ten(number, "given back"));
     }
 }
 
@@ -108,12 +109,12 @@ void draw_over(Seen& s) {
         text += "win " + std::to_string(win);
     else
         text += "no win, " + credits_text(money);
-    tell(SayKind::Result, text);
+    host::say(SayKind::Result, text);
 }
 
 // The draw's end comes at the step after the last mark's pause began.
-void watch_draw(Seen& s, host::Service service, unsigned pause_ms, bool marked) {
-    if (s.marks < kDrawn || s.over) return;
+void watch_draw(Seen& s, host::Service service, unsigned pause_ms, int marks, bool marked) {
+    if (marks < kDrawn || s.over) return;
     if (!s.last_pause) {
         s.last_pause = !marked && service == host::Service::pause && pause_ms == kMarkPauseMs;
         return;
@@ -140,7 +141,8 @@ void reset() {
 }
 
 bool board_up() {
-    return seen().up;
+    // The pointer shows first at the board; a key may come before the step that sees it.
+    return seen().up || host::pointer_shown();
 }
 
 bool playing() {
@@ -154,41 +156,42 @@ void step(host::Service service, unsigned pause_ms) {
             // The title waits for a key before anything else does.
             if (service == host::Service::key_wait && !s.title) {
                 s.title = true;
-                tell(SayKind::Screen, "Lumora, the keno game. Press any key to play.");
+                host::say(SayKind::Screen, "Lumora, the keno game. Press any key to play.");
             }
             return;
         }
         s.up = true;
         read_cells(s.cells);
         take_state(s);
-        tell(SayKind::Screen, std::string("The board: the numbers 1 to 80, ten to a row. ") +
-                                  kSelectPrompt + " " + credits_text(money, "Credits") +
-                                  ". H says the keys.");
+        host::say(SayKind::Screen, std::string("The board: the numbers 1 to 80, ten to a row. ") +
+                                       kSelectPrompt + " " + credits_text(money, "Credits") +
+                                       ". H says the keys.");
         return;
     }
 
     Cell cells[80];
     read_cells(cells);
     if (st == 1 && s.st == 0) {
-        tell(SayKind::Draw, "PLAY: 20 numbers are drawn");
-        s.marks = 0;
+        host::say(SayKind::Draw, "PLAY: 20 numbers are drawn");
         s.last_pause = false;
         s.over = false;
     }
-    const int marks = s.marks;
+    const int before = marked_count(s.cells);
     for (int n = 1; n <= 80; ++n) {
         if (cells[n - 1] != s.cells[n - 1])
             number_changed(s, n, s.cells[n - 1], cells[n - 1], cells);
     }
-    watch_draw(s, service, pause_ms, s.marks != marks);
+    const int marks = marked_count(cells);
+    watch_draw(s, service, pause_ms, marks, marks != before);
 
     if (st == 0 && s.st == 0 && bet > s.bet) {
-        tell(SayKind::Bet, counted(bet, "coin", "coins") + " in, " + credits_text(money) + "." +
-                               (s.bet == 0 ? std::string(" ") + kPlayPrompt : ""));
+        host::say(SayKind::Bet, counted(bet, "coin", "coins") + " in, " + credits_text(money) +
+                                    "." + (s.bet == 0 ? std::string(" ") + kPlayPrompt : ""));
     } else if (st == 1 && money != s.money) {
-        tell(SayKind::Result, credits_text(money, "Credits"));
+        host::say(SayKind::Result, credits_text(money, "Credits"));
     }
-    if (st == 0 && s.st == 1) tell(SayKind::Screen, std::string("Board cleared. ") + kSelectPrompt);
+    if (st == 0 && s.st == 1)
+        host::say(SayKind::Screen, std::string("Board cleared. ") + kSelectPrompt);
 
     for (int n = 0; n < 80; ++n) s.cells[n] = cells[n];
     take_state(s);
@@ -200,31 +203,31 @@ void press_read(int x, int y) {
     s.press = place;
     if (place >= 1 && place <= 80) {
         if (onoroff == 0 && hm >= 10 && cell(place) == Cell::free)
-            tell(SayKind::Pick,
-                 std::to_string(place) + " not picked: 10 are picked already; give one back first");
+            host::say(SayKind::Pick, std::to_string(place) +
+                                         " not picked: 10 are picked already; give one back first");
         return;
     }
     switch (place) {
     case kPlay:
         if (hm < 1)
-            tell(SayKind::Draw, "PLAY waits: select 1 to 10 numbers first");
+            host::say(SayKind::Draw, "PLAY waits: select 1 to 10 numbers first");
         else if (bet < 1)
-            tell(SayKind::Draw, "PLAY waits: insert a coin first");
+            host::say(SayKind::Draw, "PLAY waits: insert a coin first");
         break;
     case kCoin:
     case kMaxBet:
         if (hm <= 0)
-            tell(SayKind::Bet, "No coin taken: select a number first");
+            host::say(SayKind::Bet, "No coin taken: select a number first");
         else if (bet >= 5)
-            tell(SayKind::Bet, "No coin taken: 5 coins are in already");
+            host::say(SayKind::Bet, "No coin taken: 5 coins are in already");
         break;
     case kErase:
-        tell(SayKind::Pick, howmany > 0
-                                ? "Erase: the board is cleared and the last game's picks come back"
-                                : "Erase: the board is cleared");
+        host::say(SayKind::Pick,
+                  howmany > 0 ? "Erase: the board is cleared and the last game's picks come back"
+                              : "Erase: the board is cleared");
         break;
     case kQuit:
-        tell(SayKind::Screen, "Quit: the game ends with " + credits_text(money));
+        host::say(SayKind::Screen, "Quit: the game ends with " + credits_text(money));
         break;
     default:
         break;
@@ -235,17 +238,19 @@ void say_place(int place) {
     static const char* const kButtons[] = {"PLAY button", "coin button", "max bet button",
                                            "erase button", "quit button"};
     if (place >= kFirstButton && place <= kLastButton) {
-        tell(SayKind::Cursor, kButtons[place - kFirstButton]);
+        host::say(SayKind::Cursor, kButtons[place - kFirstButton]);
         return;
     }
     static const char* const kStates[] = {"", ", picked", ", drawn", ", hit", ""};
-    tell(SayKind::Cursor, std::to_string(place) + kStates[int(cell(place))]);
+    host::say(SayKind::Cursor, std::to_string(place) + kStates[int(cell(place))]);
 }
 
 void say_chart() {
-    const int picks = regu;
+    // The chart on the screen is the picks' (scan, erase); the count of the one last drawn
+    // (regu) stays when the board's clearing takes it off, and is 1 before any.
+    const int picks = hm;
     if (picks < 1 || picks > 10) {
-        tell(SayKind::Reading, "No payoff chart: no numbers are picked");
+        host::say(SayKind::Reading, "No payoff chart: no numbers are picked");
         return;
     }
     std::string text = "Payoffs for " + counted(picks, "pick", "picks") + ", for each coin:";
@@ -256,7 +261,7 @@ void say_chart() {
                 std::to_string(paytable[picks][h]);
         between = ", ";
     }
-    tell(SayKind::Reading, text);
+    host::say(SayKind::Reading, text);
 }
 
 void say_state() {
@@ -264,28 +269,33 @@ void say_state() {
     Cell cells[80];
     read_cells(cells);
     std::string text;
-    if (st == 1 && s.marks > 0 && !s.over)
-        text = "Drawing: " + std::to_string(s.marks) + " of 20 drawn, " + hits_text(hits) + ". ";
+    // The hits as the board shows them, as each drawn number's phrase says them: the game counts
+    // a hit only after its mark's pause.
+    const int marks = marked_count(cells);
+    if (st == 1 && marks > 0 && !s.over)
+        text = "Drawing: " + std::to_string(marks) + " of 20 drawn, " +
+               hits_text(count(cells, Cell::hit)) + ". ";
     text += picks_text(cells) + ". " + counted(bet, "coin", "coins") + " in. " +
             credits_text(money, "Credits") + ".";
     if (s.played)
         text += " Last game: " + hits_text(s.last_hits) + ", win " + std::to_string(s.last_win) +
                 ".";
-    tell(SayKind::Reading, text);
+    host::say(SayKind::Reading, text);
 }
 
 void say_keys() {
-    tell(SayKind::Reading,
-         "Keys: arrows move; Enter or Space presses; type a number to go to it; C coin, M max "
-         "bet, P PLAY, E erase; R payoff chart; S state; Q twice quits");
+    host::say(SayKind::Reading,
+              "Keys: arrows move over the numbers and, below them, the buttons; Enter or Space "
+              "presses; type a number to go to it; C coin, M max bet, P PLAY, E erase; R payoff "
+              "chart; S state; Q twice within 2 seconds quits");
 }
 
 void say_quit_again() {
-    tell(SayKind::Reading, "Press again within 2 seconds to quit");
+    host::say(SayKind::Reading, "Press again within 2 seconds to quit");
 }
 
 void say_wait() {
-    tell(SayKind::Reading, "The game is being played: wait for the board to clear");
+    host::say(SayKind::Reading, "The game is being played: wait for the board to clear");
 }
 
 }  // namespace assist::observer

@@ -21,7 +21,7 @@ void step(host::Service service, unsigned pause_ms);
 // is said here, with why.
 void press_read(int x, int y);
 
-// The playing screen has been shown (the game showed its pointer for the first time).
+// The playing screen has been shown (the game has shown its pointer).
 bool board_up();
 // A game is under way: from the accepted PLAY to the board cleared after the draw.
 bool playing();

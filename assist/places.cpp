@@ -11,7 +11,6 @@ namespace {
 
 // The datblocks of the buttons, in their places' order (left to right).
 constexpr int kButtonBlocks[] = {playblock, coinblock, maxbetblock, eraseblock, quitblock};
-constexpr int kButtonSide = 40;
 
 }  // namespace
 
@@ -21,7 +20,7 @@ Box box(int place) {
         return {b.left, b.top, b.right, b.bottom};
     }
     const datblock& d = kenodat[kButtonBlocks[place - kFirstButton]];
-    return {d.x, d.y, d.x + kButtonSide - 1, d.y + kButtonSide - 1};
+    return {d.x, d.y, d.x + buttonside - 1, d.y + buttonside - 1};
 }
 
 int place_at(int x, int y) {

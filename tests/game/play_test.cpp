@@ -806,7 +806,6 @@ TEST(Keys, AWholeGameByKeysIsSaidAsTheScreensShowItAndPlaysAsTheMouse) {
     EXPECT_EQ(whats(said(mouse)), heard);
 }
 
-// Without --speak the log has no phrase; with it, the rest of the log is the same.
 // Q during a draw offers no quit that its second press could not give: both say to wait.
 TEST(Keys, QuitDuringTheDrawSaysToWait) {
     const std::string s = title_key +
@@ -824,6 +823,43 @@ TEST(Keys, QuitDuringTheDrawSaysToWait) {
     EXPECT_EQ(waits, 2);
 }
 
+// R reads the chart the screen shows: none before a pick, and none once the board has cleared
+// after a game, though the game keeps the count of the chart it took off.
+TEST(Keys, RReadsThePayoffChartTheScreenShows) {
+    const std::string s = title_key +
+                          "500 key 114\n1000 key 13\n1500 key 114\n2000 key 99\n3000 key 112\n"
+                          "20000 key 114\n";
+    Outcome r = play(speaker_dir(), s, keyed_clock, {"--speak"});
+    EXPECT_EQ(r.status, 90) << r.err;
+    Lines read;
+    for (const LogLine& l : said(r))
+        if (l.ms == 500 || l.ms == 1500 || l.ms == 20000) read.push_back(l.what);
+    const Lines expected = {"No payoff chart: no numbers are picked",
+                            "Payoffs for 1 pick, for each coin: 1 of 1 pays 3",
+                            "No payoff chart: no numbers are picked"};
+    EXPECT_EQ(read, expected);
+}
+
+// S in the pause after a hit is marked counts it, as the board shows it and the number's own
+// phrase said it.
+TEST(Keys, TheStateDuringTheDrawCountsTheHitsTheBoardShows) {
+    const long play_ms = 3000;
+    const int first = drawn(keyed_clock + (play_ms + 770) / 1000)[0];
+    std::string s = title_key;
+    for (const Both& k : typed(1000, first)) s += at(k.ms, k.key);
+    s += "1600 key 13\n2000 key 99\n" + at(play_ms, "key 112") + at(play_ms + 800, "key 115");
+    Outcome r = play(speaker_dir(), s, keyed_clock, {"--speak"});
+    EXPECT_EQ(r.status, 90) << r.err;
+    Lines heard;
+    for (const LogLine& l : said(r))
+        if (l.ms > play_ms && l.ms <= play_ms + 800) heard.push_back(l.what);
+    const Lines expected = {std::to_string(first) + " hit, 1 hit",
+                            "Drawing: 1 of 20 drawn, 1 hit. 1 picked: " + std::to_string(first) +
+                                ". 1 coin in. Credits 99."};
+    EXPECT_EQ(heard, expected);
+}
+
+// Without --speak the log has no phrase; with it, the rest of the log is the same.
 TEST(Keys, SpeakingAddsOnlyTheSayLines) {
     std::string dir = card_dir();
     const std::string s = script_of(keyed_game(), true);

@@ -52,7 +52,7 @@ constexpr Block kBlockTable[kBlocks] = {
 constexpr int kTitleMaxWidth = 475, kTitleMaxHeight = 360;
 constexpr int kStripHeight = 84, kStripBytes = 55;
 constexpr int kPanelHeight = 97, kPanelBytes = 23;
-constexpr int kButtonSide = 40;
+constexpr int kButtonSide = buttonside;
 
 // Texts are erased by drawing them again in red, so these must show the background.
 struct TextArea {
