@@ -10,8 +10,8 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const {within} = require('./browser');
-const {CLOCK, DESKTOP, sleep, builds, openNoting: open, settled, now, clientPoint, click, playDraw,
-       canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
+const {CLOCK, DESKTOP, PHONE, sleep, builds, openNoting: open, settled, now, clientPoint, click, tap,
+       playDraw, canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -20,14 +20,7 @@ if (!nativeBuild || !webBuild) {
   process.exit(2);
 }
 const {site, tmp, runNative} = builds(nativeBuild, webBuild, 'lumora-states-test-');
-const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const PHONE_TURNED = {...PHONE, width: 844, height: 390};
-
-async function tap(page, x, y, quiet = 150) {
-  const p = await clientPoint(page, x, y);
-  await page.touchscreen.tap(p.x, p.y);
-  await settled(page, quiet);
-}
 
 // Where an element lies, and whether the page shows it there (it is what lies at its middle).
 async function shown(page, selector) {
