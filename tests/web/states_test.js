@@ -83,7 +83,12 @@ for (const how of ['a phone taps Fullscreen, then the quit button',
     if (phone) await page.touchscreen.tap(quit.x, quit.y);
     else await page.mouse.click(quit.x, quit.y);
     await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
-    await sleep(300);  // the layout makes room for them
+    // The layout makes room for them: until Play again is what lies at its middle, or 10 s.
+    await page.waitForFunction(() => {
+      const r = document.getElementById('again').getBoundingClientRect();
+      return r.width > 0 && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) ===
+                            document.getElementById('again');
+    }, {timeout: 10000, polling: 50}).catch(() => {});
     assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'the page left fullscreen');
     const message = await shown(page, '#message'), again = await shown(page, '#again');
     assert.strictEqual(message.text, 'The game has ended.');
@@ -116,7 +121,8 @@ test('a phone held upright is told, below the picture, that turning it gives a l
   assert.ok(px >= 2 * 8 * (picture.bottom - picture.top) / 480, `the hint's text is ${px} px`);
   for (const viewport of [PHONE_TURNED, {width: 600, height: 900}]) {
     await page.setViewport(viewport);
-    await sleep(200);
+    await page.waitForFunction(() => document.getElementById('turn').hidden, {timeout: 10000, polling: 50})
+      .catch(() => {});
     assert.strictEqual(await page.$eval('#turn', (e) => e.hidden), true,
                        `the hint shows at ${viewport.width} x ${viewport.height}`);
   }
@@ -136,7 +142,7 @@ test('phone: after a tap the pointer is drawn nowhere, until the mouse moves', a
   assert.strictEqual(differ(tapped), 0, 'the pointer is drawn where the finger lifted');
   const p = await clientPoint(page, 500, 300);
   await page.mouse.move(p.x, p.y);
-  await sleep(300);
+  await settled(page, 150);
   const moved = await canvasIndices(page);
   assertScreen('moved', moved, run.dumps.tapped);
   assert.ok(differ(moved) > 0, 'the mouse moved and no pointer is drawn');
