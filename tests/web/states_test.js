@@ -92,6 +92,8 @@ for (const how of ['a phone taps Fullscreen, then the quit button',
     assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'the page left fullscreen');
     const message = await shown(page, '#message'), again = await shown(page, '#again');
     assert.strictEqual(message.text, 'The game has ended.');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'again',
+                       'Play again has not the focus');
     assert.ok(message.seen, `the message is not seen in fullscreen: ${JSON.stringify(message)}`);
     assert.ok(again.seen, `Play again is not seen in fullscreen: ${JSON.stringify(again)}`);
     const picture = await shown(page, '#screen');
