@@ -9,6 +9,7 @@
 'use strict';
 const path = require('path');
 const {launch, serveDir, tabCpu} = require('../../tests/web/browser');
+const {settled} = require('../../tests/web/page');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const keys = Number(process.argv[3] || 40);
@@ -40,10 +41,9 @@ async function open(browser, url) {
     Object.defineProperty(window, 'speechSynthesis', {value: synthesis, configurable: true});
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.lumora && Module.lumora.firstWait() >= 0,
-                             {timeout: 30000, polling: 20});
+  await settled(page);
   await page.keyboard.press('Enter');  // the board, waiting for picks
-  await sleep(1500);
+  await settled(page);
   return {context, page};
 }
 

@@ -35,7 +35,8 @@ for (const name of ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGPIPE']) {
   });
 }
 
-const program = new Worker(path.join(__dirname, 'lumora.js'), {
+const file = path.join(__dirname, 'lumora.js');
+const program = new Worker(file, {
   argv: process.argv.slice(2),
   workerData: {lumora: {signals: signals.buffer, chdir: chdir.buffer}},
 });
@@ -49,5 +50,13 @@ program.on('message', (message) => {
   Atomics.store(chdir, 1, error);
   Atomics.store(chdir, 0, 1);
   Atomics.notify(chdir, 0);
+});
+// An error the program's thread did not catch ends the run in one line, as an abort does
+// (node.pre.js), not in Node's report of it; the thread's end then gives the status (1).
+program.on('error', (e) => {
+  const text = String((e && e.message) || e).replace(/[^ -~]/g, '?').slice(0, 200);
+  require('fs').writeSync(2, e && e.code === 'MODULE_NOT_FOUND'
+    ? `lumora: the program ${file} is missing: build the web version again (scripts/build-web)\n`
+    : `lumora: the program stopped: ${text}\n`);
 });
 program.on('exit', (status) => process.exit(status));

@@ -16,6 +16,7 @@ const CLOCK = 4242;
 const DATA = ['KENO.DAT', 'KNODATA1.DAT', 'KNODATA2.DAT', 'KNODATA3.DAT', 'KNODATA4.DAT',
               'CT-VOICE.DRV'];
 const DESKTOP = {width: 1300, height: 1040};
+const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- Sites and native runs -------------------------------------------------------------------
@@ -154,6 +155,13 @@ async function clickAt(page, x, y) {
 async function click(page, x, y) {
   await clickAt(page, x, y);
   await settled(page, 150);
+}
+
+// Taps screen pixel (x, y), and waits until the program has taken it (`quiet` ms of no frame).
+async function tap(page, x, y, quiet = 150) {
+  const p = await clientPoint(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
+  await settled(page, quiet);
 }
 
 // PLAY clicked (`how` 'click') or tapped ('tap') with the program's clock 100 to 400 ms into a
@@ -357,6 +365,6 @@ async function runCases(cases, site, pattern, cleanup) {
   process.exit(failed ? 1 : 0);
 }
 
-module.exports = {CLOCK, DESKTOP, sleep, builds, openNoting, openKeeping, settled, now, clientPoint,
-                  click, playDraw, canvasIndices, assertScreen, scriptOf, fastGame, wavSamples,
+module.exports = {CLOCK, DESKTOP, PHONE, sleep, builds, openNoting, openKeeping, settled, now, clientPoint,
+                  click, tap, playDraw, canvasIndices, assertScreen, scriptOf, fastGame, wavSamples,
                   compareDraw, runCases};

@@ -11,8 +11,8 @@ const fs = require('fs');
 const path = require('path');
 const {spawnSync} = require('child_process');
 const {serveDir} = require('./browser');
-const {CLOCK, DESKTOP, sleep, builds, openNoting: open, settled, now, clientPoint, click, playDraw,
-       canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
+const {CLOCK, DESKTOP, PHONE, sleep, builds, openNoting: open, settled, now, clientPoint, click, tap,
+       playDraw, canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
 const png = require('./png');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -22,7 +22,6 @@ if (!nativeBuild || !webBuild) {
 }
 const {site, tmp, siteVariant, runNative} = builds(nativeBuild, webBuild, 'lumora-phone-test-');
 const source = path.join(__dirname, '..', '..');
-const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 // ---- Sites and native runs -------------------------------------------------------------------
 
@@ -43,12 +42,6 @@ function lastMessage(text) {
 }
 
 // ---- The page --------------------------------------------------------------------------------
-
-async function tap(page, x, y, quiet = 150) {
-  const p = await clientPoint(page, x, y);
-  await page.touchscreen.tap(p.x, p.y);
-  await settled(page, quiet);
-}
 
 const PICKS = [[292, 27], [73, 69], [204, 111], [116, 153], [29, 195], [336, 195]];
 const TITLE_TAP = [116, 27];  // over number 3 of the board that comes next

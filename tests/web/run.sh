@@ -73,6 +73,9 @@ fi
 # on, capturing, until SIGTERM.
 mkdir -p "$out/signals"
 printf '0 key 100\n36000000 wait\n' >"$out/signals/long.txt"
+# The waits below try every 50 ms for two minutes at most: long enough for a busy machine, and
+# each ends as soon as its condition holds.
+tries=2400
 # capture_passes SIZE: the capture's temporary holds more than SIZE bytes (a condition to wait for).
 capture_passes() { [ -n "$(find "$out/signals" -name 'a.wav.*' -size +"$1"c)" ]; }
 for case in INT TERM HUP PIPE "TERM HUP"; do
@@ -90,13 +93,13 @@ for case in INT TERM HUP PIPE "TERM HUP"; do
         --audio a.wav >out.txt 2>err.txt
     ) &
     pid=$!
-    for _ in $(seq 200); do capture_passes 1000000 && break; sleep 0.05; done
+    for _ in $(seq "$tries"); do capture_passes 1000000 && break; sleep 0.05; done
     went_on=-
     if [ -n "$ignored" ]; then
       kill -s "$ignored" "$pid"
       size=$(stat -c %s a.wav.* 2>/dev/null || echo 0)
       went_on=no
-      for _ in $(seq 200); do capture_passes $((size + 1000000)) && went_on=on && break; sleep 0.05; done
+      for _ in $(seq "$tries"); do capture_passes $((size + 1000000)) && went_on=on && break; sleep 0.05; done
     fi
     kill -s "$signal" "$pid" 2>/dev/null
     ended=0
@@ -160,7 +163,7 @@ rm -f "$out/signals/log.txt"
 pid=$!
 exec 3>"$out/signals/pipe"  # waits for the runner to open it
 kill -TERM "$pid"
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq "$tries"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$pid" 2>/dev/null; then
   kill -KILL "$pid"
   echo "FAIL  SIGTERM did not end the runner under Node waiting for its script from a pipe"

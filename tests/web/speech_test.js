@@ -11,7 +11,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const {spawnSync} = require('child_process');
-const {builds, openKeeping, settled, sleep, runCases} = require('./page');
+const {builds, openKeeping, settled, runCases} = require('./page');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!nativeBuild || !webBuild) {
@@ -188,7 +188,9 @@ test('Speech and F2 speak the phrases: a new one cuts off its own kind only, the
   await say(1, 'cursor on 4');
   await say(2, 'picked 4');
   assert.deepStrictEqual(await since(n), [['cancel'], ['speak', 'cursor on 4']]);
-  await sleep(50);  // the cut-off utterance's late end changes nothing
+  // The cut-off utterance's late end (a timer of the page's) changes nothing: a timer set after
+  // it runs after it.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
   assert.deepStrictEqual(await since(n), [['cancel'], ['speak', 'cursor on 4']]);
   await end();
   assert.deepStrictEqual(await since(n), [['cancel'], ['speak', 'cursor on 4'], ['speak', 'picked 4']]);

@@ -10,8 +10,8 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const {within} = require('./browser');
-const {CLOCK, DESKTOP, sleep, builds, openNoting: open, settled, now, clientPoint, click, playDraw,
-       canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
+const {CLOCK, DESKTOP, PHONE, sleep, builds, openNoting: open, settled, now, clientPoint, click, tap,
+       playDraw, canvasIndices, assertScreen, scriptOf, runCases} = require('./page');
 const {segments} = require('./audio');
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -20,14 +20,7 @@ if (!nativeBuild || !webBuild) {
   process.exit(2);
 }
 const {site, tmp, runNative} = builds(nativeBuild, webBuild, 'lumora-states-test-');
-const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const PHONE_TURNED = {...PHONE, width: 844, height: 390};
-
-async function tap(page, x, y, quiet = 150) {
-  const p = await clientPoint(page, x, y);
-  await page.touchscreen.tap(p.x, p.y);
-  await settled(page, quiet);
-}
 
 // Where an element lies, and whether the page shows it there (it is what lies at its middle).
 async function shown(page, selector) {
@@ -90,10 +83,17 @@ for (const how of ['a phone taps Fullscreen, then the quit button',
     if (phone) await page.touchscreen.tap(quit.x, quit.y);
     else await page.mouse.click(quit.x, quit.y);
     await page.waitForFunction(() => !document.getElementById('again').hidden, {timeout: 10000});
-    await sleep(300);  // the layout makes room for them
+    // The layout makes room for them: until Play again is what lies at its middle, or 10 s.
+    await page.waitForFunction(() => {
+      const r = document.getElementById('again').getBoundingClientRect();
+      return r.width > 0 && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) ===
+                            document.getElementById('again');
+    }, {timeout: 10000, polling: 50}).catch(() => {});
     assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'the page left fullscreen');
     const message = await shown(page, '#message'), again = await shown(page, '#again');
     assert.strictEqual(message.text, 'The game has ended.');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'again',
+                       'Play again has not the focus');
     assert.ok(message.seen, `the message is not seen in fullscreen: ${JSON.stringify(message)}`);
     assert.ok(again.seen, `Play again is not seen in fullscreen: ${JSON.stringify(again)}`);
     const picture = await shown(page, '#screen');
@@ -123,7 +123,8 @@ test('a phone held upright is told, below the picture, that turning it gives a l
   assert.ok(px >= 2 * 8 * (picture.bottom - picture.top) / 480, `the hint's text is ${px} px`);
   for (const viewport of [PHONE_TURNED, {width: 600, height: 900}]) {
     await page.setViewport(viewport);
-    await sleep(200);
+    await page.waitForFunction(() => document.getElementById('turn').hidden, {timeout: 10000, polling: 50})
+      .catch(() => {});
     assert.strictEqual(await page.$eval('#turn', (e) => e.hidden), true,
                        `the hint shows at ${viewport.width} x ${viewport.height}`);
   }
@@ -143,7 +144,7 @@ test('phone: after a tap the pointer is drawn nowhere, until the mouse moves', a
   assert.strictEqual(differ(tapped), 0, 'the pointer is drawn where the finger lifted');
   const p = await clientPoint(page, 500, 300);
   await page.mouse.move(p.x, p.y);
-  await sleep(300);
+  await settled(page, 150);
   const moved = await canvasIndices(page);
   assertScreen('moved', moved, run.dumps.tapped);
   assert.ok(differ(moved) > 0, 'the mouse moved and no pointer is drawn');
