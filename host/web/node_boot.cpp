@@ -5,6 +5,8 @@
 // is no window here: without --headless the machine says so.
 #include <emscripten.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,6 +29,10 @@ EM_JS(void, lumora_js_variable, (int i, char* out, int size), {
     const name = Object.keys(process.env)[i];
     stringToUTF8(name + '=' + process.env[name], out, size);
 });
+
+// The process's file mode mask: Emscripten's C library starts with one of its own, 0777, under
+// which every file the program makes would be given no permissions at all.
+EM_JS(int, lumora_js_umask, (), { return process.umask(); });
 
 namespace {
 
@@ -51,6 +57,7 @@ void take_environment() {
 
 __attribute__((constructor(101))) void boot() {
     take_environment();
+    ::umask(static_cast<mode_t>(lumora_js_umask()));
     int count = lumora_js_argument_count();
     std::vector<std::string> args(1, "lumora");
     for (int i = 0; i < count; ++i)

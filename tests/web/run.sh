@@ -30,6 +30,16 @@ else
   echo "FAIL  the WebAssembly runner under Node differs from the native runner (above)"
   status=1
 fi
+# What the runners write (dumps, logs, captures) gets the mode a new file gets under the umask, as
+# natively: not the no permissions at all of Emscripten's own umask.
+modes() { (cd "$1" && find . -type f -printf '%p %m\n' | sort); }
+if [ "$(modes "$out/native")" = "$(modes "$out/wasm")" ]; then
+  echo "ok    the files the runner under Node writes have the modes the native runner's have"
+else
+  echo "FAIL  the files the runner under Node writes have other modes than the native runner's:"
+  diff <(modes "$out/native") <(modes "$out/wasm")
+  status=1
+fi
 
 # The environment the native runner reads: SOUND names where the voice driver is, whatever the
 # data folder holds. Node must find it, or not, as native does: a folder without a driver
@@ -135,8 +145,10 @@ for runner in native wasm; do
   cat "$out/signals/out" >"$out/signals/piped.$runner.log" &
   reader=$!
   code=0
-  "$program" --headless --data "$native/game" --clock 4242 --script "$out/signals/in" \
-    --log "$out/signals/out" >"$out/signals/piped.$runner.out" 2>&1 || code=$?
+  # Run in the test's own folder: the script's dumps land where the run starts.
+  (cd "$out/signals" && exec "$program" --headless --data "$native/game" --clock 4242 \
+    --script "$out/signals/in" --log "$out/signals/out") >"$out/signals/piped.$runner.out" 2>&1 ||
+    code=$?
   # A runner that did not open a pipe left its other end waiting: opened and closed here (read
   # and write: that never waits), it goes.
   exec 4<>"$out/signals/in" 5<>"$out/signals/out"
